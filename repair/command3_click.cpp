@@ -1,0 +1,23 @@
+#include "command3_click.h"
+
+namespace vorlind {
+
+std::string summaryLine(std::size_t repaired) {
+    return " " + std::to_string(repaired) + "  Hiba javítva.";
+}
+
+void Command3_Click(Ports& p) {
+    p.log.clear();
+    p.window.hideDescription();
+    const std::size_t n = p.files.count();
+    for (std::size_t i = 0; i < n; ++i) {
+        p.files.setSelectedIndex(i);
+        if (p.program.ended()) return;
+    }
+    p.log.append(kSeparatorLine);
+    // The log was cleared above, so every line before the separator is one repaired file.
+    p.log.append(summaryLine(p.log.count() - 1));
+    p.log.select(p.log.count() - 1);
+}
+
+}  // namespace vorlind

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "ports.h"
+
+namespace vorlind {
+
+// Checks the selected file's header against its length and repairs it when either rule fails.
+// A failure is reported and ends the program.
+void File1_Click(Ports& ports);
+
+}  // namespace vorlind

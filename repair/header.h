@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorlind {
+
+// The five header bytes that state a CAS file's size; nothing else in the file is ever touched.
+struct SizeFields {
+    std::uint8_t blockLow = 0;
+    std::uint8_t blockHigh = 0;
+    std::uint8_t lastBlockBytes = 0;
+    std::uint8_t programLow = 0;
+    std::uint8_t programHigh = 0;
+
+    friend bool operator==(const SizeFields&, const SizeFields&) = default;
+};
+
+inline constexpr std::int64_t kHeaderSize = 144;
+inline constexpr std::int64_t kBlockSize = 128;
+
+// Offsets from the start of the file.
+inline constexpr std::int64_t kBlockGroupOffset = 2;      // block low, block high, last-block bytes
+inline constexpr std::int64_t kProgramGroupOffset = 130;  // program length low, high
+
+// The smallest and largest lengths whose program length fits its 16-bit word.
+inline constexpr std::int64_t kMinRepairableLength = kHeaderSize;
+inline constexpr std::int64_t kMaxRepairableLength = 65535 + kHeaderSize;
+
+bool sizeRuleHolds(const SizeFields& fields, std::int64_t length);
+bool blockRuleHolds(const SizeFields& fields, std::int64_t length);
+bool isSound(const SizeFields& fields, std::int64_t length);
+
+// A value stored into a byte: RunError(6) unless it lies in 0..255.
+std::uint8_t toByte(std::int64_t value);
+
+// The values a repair writes for a file of this length; RunError(6) outside 144..65679.
+SizeFields canonicalFields(std::int64_t length);
+
+// The header span that holds every field, read in one go: offsets 2 to 131.
+inline constexpr std::int64_t kFieldSpanOffset = kBlockGroupOffset;
+inline constexpr std::size_t kFieldSpanSize = kProgramGroupOffset + 2 - kBlockGroupOffset;
+using FieldSpan = std::array<std::uint8_t, kFieldSpanSize>;
+
+SizeFields fieldsFromSpan(const FieldSpan& span);
+
+}  // namespace vorlind

@@ -1,0 +1,264 @@
+#include "file1_click.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "case_name.h"
+#include "errors.h"
+#include "fakes.h"
+#include "header.h"
+#include "temp_dir.h"
+
+namespace vorlind {
+namespace {
+
+using test::Bytes;
+using test::FakeWindow;
+using test::FaultyFileSystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using Op = FaultyFileSystem::Op;
+
+Bytes withFields(Bytes b, const SizeFields& f) {
+    b[2] = f.blockLow;
+    b[3] = f.blockHigh;
+    b[4] = f.lastBlockBytes;
+    b[130] = f.programLow;
+    b[131] = f.programHigh;
+    return b;
+}
+
+// Checks one file named "x.cas" in a fresh working directory.
+class OneFile : public testing::Test {
+protected:
+    void checkOnly(FileSystem& fs = platformFileSystem()) {
+        FakeWindow w(fs);
+        ASSERT_EQ(w.files.count(), 1u);
+        w.check(0);
+        lines = w.log.lines;
+        reported = w.program.reported;
+        ended = w.program.endedAfterError;
+        repaints = w.window.repaints;
+    }
+
+    TempDir dir;
+    std::vector<std::string> lines;
+    std::vector<int> reported;
+    bool ended = false;
+    int repaints = 0;
+};
+
+struct FileCase {
+    const char* name;
+    Bytes contents;
+    bool repaired;
+    std::optional<int> error;  // the number reported; the run then ends
+};
+
+Bytes zeros(std::size_t n) {
+    return Bytes(n, 0);
+}
+
+class OneFileCases : public OneFile, public testing::WithParamInterface<FileCase> {};
+
+// A file is either left exactly as it was (sound, or its repair failed) or it ends up sound with
+// only the five fields changed, and its name is logged exactly when it was rewritten.
+TEST_P(OneFileCases, EndsSoundOrUntouched) {
+    const auto& c = GetParam();
+    writeFile("x.cas", c.contents);
+    checkOnly();
+    const Bytes after = readFile("x.cas");
+    ASSERT_EQ(after.size(), c.contents.size());
+    EXPECT_EQ(reported, c.error ? std::vector<int>{*c.error} : std::vector<int>{});
+    EXPECT_EQ(ended, c.error.has_value());
+    EXPECT_EQ(lines, c.repaired ? std::vector<std::string>{"x.cas"} : std::vector<std::string>{});
+    if (c.repaired) {
+        EXPECT_EQ(after, withFields(c.contents, canonicalFields(std::ssize(after))));
+    } else {
+        EXPECT_EQ(after, c.contents);
+    }
+    if (!c.error) {
+        EXPECT_EQ(repaints, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, OneFileCases,
+    testing::Values(
+        FileCase{"Sound", test::soundCas(1000), false, std::nullopt},
+        FileCase{"BothGroupsWrong", test::brokenCas(1000), true, std::nullopt},
+        FileCase{"OnlyBlockRuleFails", test::casBytes(1000, 7, 0, 103, 88, 3), true, std::nullopt},
+        FileCase{"OnlySizeRuleFails", test::casBytes(1000, 7, 0, 104, 89, 3), true, std::nullopt},
+        FileCase{"HeaderOnlyAllZero", zeros(144), true, std::nullopt},
+        // Sound though not canonical: 128 + 200 = 328.
+        FileCase{"LastBlockByte200", test::casBytes(328, 1, 0, 200, 184, 0), false, std::nullopt},
+        FileCase{"Largest", test::brokenCas(65679), true, std::nullopt},
+        FileCase{"Empty", {}, false, kOverflow}, FileCase{"OneByte", zeros(1), false, kOverflow},
+        FileCase{"OneTooShort", test::brokenCas(143), false, kOverflow},
+        FileCase{"OneTooLong", test::brokenCas(65680), false, kOverflow}),
+    test::CaseName());
+
+TEST_F(OneFile, SoundFileCostsOneOpenSizeReadAndCloseAndKeepsItsTime) {
+    writeFile("x.cas", test::soundCas(2000));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "x.cas", old, 0), 0);
+    FaultyFileSystem fs;
+    checkOnly(fs);
+    EXPECT_EQ(fs.calls(Op::OpenRead), 1);
+    EXPECT_EQ(fs.calls(Op::Size), 1);
+    EXPECT_EQ(fs.calls(Op::Read), 1);
+    EXPECT_EQ(fs.calls(Op::Close), 1);
+    EXPECT_EQ(fs.calls(Op::OpenWrite), 0);
+    EXPECT_EQ(fs.calls(Op::Write), 0);
+    struct stat st;
+    ASSERT_EQ(::stat("x.cas", &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(OneFile, RepairWritesOnlyTheTwoGroups) {
+    writeFile("x.cas", test::brokenCas(1000));
+    FaultyFileSystem fs;
+    checkOnly(fs);
+    EXPECT_EQ(fs.calls(Op::OpenWrite), 1);
+    EXPECT_EQ(fs.calls(Op::Write), 2);
+    EXPECT_EQ(lines, std::vector<std::string>{"x.cas"});
+}
+
+TEST_F(OneFile, SparseFileOfFourGibibytesPlus1000IsNotTakenForA1000ByteFile) {
+    const std::int64_t length = (std::int64_t{1} << 32) + 1000;
+    writeFile("x.cas", test::soundCas(1000));
+    ASSERT_EQ(::truncate("x.cas", length), 0);
+    checkOnly();
+    EXPECT_EQ(reported, std::vector<int>{kOverflow});
+    EXPECT_EQ(std::filesystem::file_size("x.cas"), static_cast<std::uintmax_t>(length));
+    EXPECT_EQ(test::readFile("x.cas", 1000), test::soundCas(1000));
+}
+
+TEST_F(OneFile, FileDeletedAfterListingIs53AndNotCreated) {
+    writeFile("x.cas", test::brokenCas(1000));
+    FakeWindow w;
+    std::filesystem::remove("x.cas");
+    w.check(0);
+    EXPECT_EQ(w.program.reported, std::vector<int>{kFileNotFound});
+    EXPECT_TRUE(w.program.endedAfterError);
+    EXPECT_FALSE(std::filesystem::exists("x.cas"));
+}
+
+// Something else swapped in under a listed name is refused without blocking.
+TEST_F(OneFile, FifoOrDirectoryUnderAListedNameIs75) {
+    writeFile("f.cas", test::brokenCas(1000));
+    writeFile("g.cas", test::brokenCas(1000));
+    FakeWindow w;
+    std::filesystem::remove("f.cas");
+    ASSERT_EQ(::mkfifo("f.cas", 0644), 0);
+    std::filesystem::remove("g.cas");
+    std::filesystem::create_directory("g.cas");
+    w.check(0);
+    w.check(1);
+    EXPECT_EQ(w.program.reported, (std::vector<int>{kPathFileAccess, kPathFileAccess}));
+    EXPECT_TRUE(w.log.lines.empty());
+}
+
+TEST_F(OneFile, NameThatIsNotUtf8IsRepairedAndLoggedReadably) {
+    const std::string latin2 = "J\xe1t\xe9k.cas";
+    writeFile(latin2, test::brokenCas(500));
+    checkOnly();
+    EXPECT_EQ(lines, std::vector<std::string>{"Játék.cas"});
+    EXPECT_EQ(readFile(latin2), test::soundCas(500));
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    Bytes contents;
+    std::optional<int> error;
+};
+
+class ReadOnlyFile : public OneFile, public testing::WithParamInterface<ReadOnlyCase> {};
+
+// Checking needs only read access; only a repair needs write access.
+TEST_P(ReadOnlyFile, PassesWhenSoundFailsWith70WhenItNeedsRepair) {
+    const auto& c = GetParam();
+    writeFile("x.cas", c.contents);
+    ::chmod("x.cas", 0444);
+    {
+        test::AsUnprivilegedUser user;
+        checkOnly();
+    }
+    EXPECT_EQ(reported, c.error ? std::vector<int>{*c.error} : std::vector<int>{});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(readFile("x.cas"), c.contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyFile,
+                         testing::Values(ReadOnlyCase{"Sound", test::soundCas(800), std::nullopt},
+                                         ReadOnlyCase{"Broken", test::brokenCas(800),
+                                                      kPermissionDenied}),
+                         test::CaseName());
+
+TEST_F(OneFile, UnreadableFileIs70) {
+    writeFile("x.cas", test::brokenCas(800));
+    ::chmod("x.cas", 0200);
+    {
+        test::AsUnprivilegedUser user;
+        checkOnly();
+    }
+    EXPECT_EQ(reported, std::vector<int>{kPermissionDenied});
+    ::chmod("x.cas", 0644);
+    EXPECT_EQ(readFile("x.cas"), test::brokenCas(800));
+}
+
+struct FaultCase {
+    const char* name;
+    Op op;
+    int nth;
+    int number;
+    int groupsWritten;  // how many groups went out before the fault
+};
+
+class InjectedFault : public OneFile, public testing::WithParamInterface<FaultCase> {};
+
+// Whatever call fails, its number is reported, nothing is logged, and no byte changes beyond a
+// group that was already written.
+TEST_P(InjectedFault, IsReportedWithItsNumberAndNothingIsLogged) {
+    const auto& c = GetParam();
+    const Bytes before = test::brokenCas(1000);
+    writeFile("x.cas", before);
+    FaultyFileSystem fs;
+    fs.failOn(c.op, c.nth, c.number);
+    checkOnly(fs);
+    EXPECT_EQ(reported, std::vector<int>{c.number});
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(lines.empty());
+    Bytes expected = before;
+    const SizeFields f = canonicalFields(1000);
+    if (c.groupsWritten >= 1) {
+        expected[130] = f.programLow;
+        expected[131] = f.programHigh;
+    }
+    if (c.groupsWritten == 2) expected = withFields(expected, f);
+    EXPECT_EQ(readFile("x.cas"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, InjectedFault,
+    testing::Values(FaultCase{"OpenMissing", Op::OpenRead, 1, kFileNotFound, 0},
+                    FaultCase{"OpenLocked", Op::OpenRead, 1, kPermissionDenied, 0},
+                    FaultCase{"Size", Op::Size, 1, kDeviceIo, 0},
+                    FaultCase{"Read", Op::Read, 1, kDeviceIo, 0},
+                    FaultCase{"CloseAfterRead", Op::Close, 1, kDeviceIo, 0},
+                    FaultCase{"OpenForWriting", Op::OpenWrite, 1, kPermissionDenied, 0},
+                    FaultCase{"SizeForWriting", Op::Size, 2, kDeviceIo, 0},
+                    FaultCase{"FirstWriteDiskFull", Op::Write, 1, kDiskFull, 0},
+                    FaultCase{"SecondWrite", Op::Write, 2, kDeviceIo, 1},
+                    FaultCase{"CloseAfterWriteDiskFull", Op::Close, 2, kDiskFull, 2}),
+    test::CaseName());
+
+}  // namespace
+}  // namespace vorlind

@@ -1,0 +1,90 @@
+#include "listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "shown_name.h"
+#include "temp_dir.h"
+
+namespace vorlind {
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool listed;
+};
+
+class ListedName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ListedName, EndsInCasInAnyCaseAndIsNotHidden) {
+    EXPECT_EQ(isListedName(GetParam().name), GetParam().listed) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ListedName,
+                         testing::Values(NameCase{"game.cas", true}, NameCase{"GAME.CAS", true},
+                                         NameCase{"Game.cAs", true}, NameCase{"a.b.cas", true},
+                                         NameCase{"x.cas", true}, NameCase{".hidden.cas", false},
+                                         NameCase{".cas", false}, NameCase{"game.cass", false},
+                                         NameCase{"game.cas.bak", false},
+                                         NameCase{"gamecas", false}, NameCase{"game.ca", false},
+                                         NameCase{"", false}));
+
+struct ShownCase {
+    const char* native;
+    const char* shown;
+};
+
+class ShownName : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownName, IsUtf8AsItIsElseWindows1250) {
+    EXPECT_EQ(shownName(GetParam().native), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownName,
+    testing::Values(ShownCase{"plain.cas", "plain.cas"}, ShownCase{"Játék.cas", "Játék.cas"},
+                    ShownCase{"J\xe1t\xe9k.cas", "Játék.cas"},
+                    ShownCase{"\xd5r\xfcl\xf5.cas", "Őrülő.cas"},  // ő and ű exist only in Latin-2
+                    ShownCase{"\x8a\x9a\x80.cas", "Šš€.cas"},
+                    ShownCase{"\xc0\xaf.cas", "ŔŻ.cas"},  // an overlong UTF-8 slash is not UTF-8
+                    ShownCase{"\xed\xa0\x80.cas", "í\u00a0€.cas"},  // nor is a surrogate
+                    ShownCase{"\x81.cas", "\xef\xbf\xbd.cas"}));
+
+class DirectoryListing : public testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(DirectoryListing, TakesRegularCasFilesAndLinksToThemSortedIgnoringCase) {
+    for (const char* name : {"b.cas", "A.CAS", "c.Cas", "notes.txt", ".hidden.cas", "long.cass",
+                             "J\xe1t\xe9k.cas", "target.bin"})
+        test::writeFile(name, {1, 2, 3});
+    std::filesystem::create_directory("dir.cas");
+    ASSERT_EQ(::mkfifo("pipe.cas", 0644), 0);
+    std::filesystem::create_symlink("target.bin", "link.cas");
+    std::filesystem::create_symlink("missing.bin", "dangling.cas");
+
+    const auto entries = listWorkingDirectory();
+    std::vector<std::string> native, shown;
+    for (const auto& e : entries) {
+        native.push_back(e.native);
+        shown.push_back(e.shown);
+    }
+    EXPECT_EQ(native,
+              (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas", "J\xe1t\xe9k.cas", "link.cas"}));
+    EXPECT_EQ(shown[3], "Játék.cas");
+}
+
+TEST(FileListOrder, IgnoresCaseAndKeepsNamesThatDifferOnlyInCase) {
+    const auto entries = makeFileList({"b.cas", "B.cas", "a_1.cas", "A.cas", "a.cas", "ab.cas"});
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.native);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"A.cas", "a.cas", "a_1.cas", "ab.cas", "B.cas", "b.cas"}));
+}
+
+}  // namespace
+}  // namespace vorlind

@@ -1,0 +1,67 @@
+#include "fakes.h"
+
+#include "command3_click.h"
+#include "errors.h"
+#include "file1_click.h"
+
+namespace vorlind::test {
+
+int FaultyFileSystem::calls(Op op) const {
+    const auto it = calls_.find(op);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+void FaultyFileSystem::count(Op op) {
+    const int n = ++calls_[op];
+    if (fault_ && fault_->op == op && fault_->nth == n) throw RunError(fault_->number);
+}
+
+FileSystem::Handle FaultyFileSystem::open(const NativeName& name, Access access) {
+    count(access == Access::Read ? Op::OpenRead : Op::OpenWrite);
+    return real_.open(name, access);
+}
+
+std::int64_t FaultyFileSystem::size(Handle file) {
+    count(Op::Size);
+    return real_.size(file);
+}
+
+std::size_t FaultyFileSystem::readAt(Handle file, std::int64_t offset,
+                                     std::span<std::uint8_t> out) {
+    count(Op::Read);
+    return real_.readAt(file, offset, out);
+}
+
+void FaultyFileSystem::writeAt(Handle file, std::int64_t offset,
+                               std::span<const std::uint8_t> bytes) {
+    count(Op::Write);
+    real_.writeAt(file, offset, bytes);
+}
+
+void FaultyFileSystem::close(Handle file) {
+    // A close that fails has still released the file, as the platforms do.
+    try {
+        count(Op::Close);
+    } catch (...) {
+        real_.close(file);
+        throw;
+    }
+    real_.close(file);
+}
+
+void FakeFileList::setSelectedIndex(std::size_t index) {
+    selectedIndex = index;
+    ++selections;
+    File1_Click(*ports);
+}
+
+FakeWindow::FakeWindow(FileSystem& fs) : ports{files, log, window, program, fs} {
+    files.entries = listWorkingDirectory();
+    files.ports = &ports;
+}
+
+void FakeWindow::run() {
+    Command3_Click(ports);
+}
+
+}  // namespace vorlind::test

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "listing.h"
+#include "ports.h"
+
+namespace vorlind::test {
+
+// The real file system with a count of every call and, on request, one call that fails.
+class FaultyFileSystem final : public FileSystem {
+public:
+    enum class Op { OpenRead, OpenWrite, Size, Read, Write, Close };
+
+    // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
+    void failOn(Op op, int nth, int number) { fault_ = Fault{op, nth, number}; }
+    int calls(Op op) const;
+
+    Handle open(const NativeName& name, Access access) override;
+    std::int64_t size(Handle file) override;
+    std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
+    void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
+    void close(Handle file) override;
+
+private:
+    struct Fault {
+        Op op;
+        int nth;
+        int number;
+    };
+    void count(Op op);
+
+    FileSystem& real_ = platformFileSystem();
+    std::map<Op, int> calls_;
+    std::optional<Fault> fault_;
+};
+
+class FakeFileList final : public FileList {
+public:
+    std::size_t count() const override { return entries.size(); }
+    const FileEntry& selected() const override { return entries.at(selectedIndex); }
+    void setSelectedIndex(std::size_t index) override;
+
+    std::vector<FileEntry> entries;
+    std::size_t selectedIndex = 0;
+    int selections = 0;
+    Ports* ports = nullptr;
+};
+
+class FakeRunLog final : public RunLog {
+public:
+    void clear() override { lines.clear(); }
+    void append(const std::string& line) override { lines.push_back(line); }
+    std::size_t count() const override { return lines.size(); }
+    void select(std::size_t index) override { selected = index; }
+
+    std::vector<std::string> lines;
+    std::optional<std::size_t> selected;
+};
+
+class FakeWindowServices final : public WindowServices {
+public:
+    void hideDescription() override { descriptionHidden = true; }
+    void repaintNow() override { ++repaints; }
+
+    bool descriptionHidden = false;
+    int repaints = 0;
+};
+
+class FakeProgram final : public Program {
+public:
+    void reportError(int number) override { reported.push_back(number); }
+    void endAfterError() override { endedAfterError = true; }
+    bool ended() const override { return endedAfterError; }
+
+    std::vector<int> reported;
+    bool endedAfterError = false;
+};
+
+// The window's side of a run, recorded instead of shown.
+struct FakeWindow {
+    // Lists the working directory now, as the window does when it opens.
+    explicit FakeWindow(FileSystem& fs = platformFileSystem());
+    FakeWindow(const FakeWindow&) = delete;
+    FakeWindow& operator=(const FakeWindow&) = delete;
+
+    // Raises File1_Click for one entry, as the directory run does.
+    void check(std::size_t index) { files.setSelectedIndex(index); }
+    void run();
+
+    FakeFileList files;
+    FakeRunLog log;
+    FakeWindowServices window;
+    FakeProgram program;
+    Ports ports;
+};
+
+}  // namespace vorlind::test
