@@ -1,0 +1,39 @@
+#include "fonts.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QStringList>
+
+namespace vorlind {
+
+namespace {
+
+bool hasHungarianLetters(const QFont& font) {
+    const QFontMetrics metrics(font);
+    for (const char32_t c : U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ")
+        if (!metrics.inFontUcs4(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+QFont pickFont(const form::Font& fact) {
+    const QStringList candidates{
+        QString::fromUtf8(fact.family.data(), static_cast<qsizetype>(fact.family.size())),
+        "DejaVu Sans", "Liberation Sans", "Noto Sans", "Arial"};
+    const QStringList installed = QFontDatabase::families();
+    QFont font;
+    for (const QString& family : candidates) {
+        if (!installed.contains(family, Qt::CaseInsensitive)) continue;
+        QFont f(family);
+        f.setPointSizeF(fact.points);
+        f.setBold(fact.bold);
+        if (hasHungarianLetters(f)) return f;
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(fact.points);
+    font.setBold(fact.bold);
+    return font;
+}
+
+}  // namespace vorlind

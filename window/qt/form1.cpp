@@ -1,0 +1,135 @@
+#include "form1.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+#include "command3_click.h"
+#include "file1_click.h"
+#include "fonts.h"
+#include "form1_facts.h"
+
+namespace vorlind {
+
+namespace {
+
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor colour(form::Rgb c) {
+    return QColor(c.red, c.green, c.blue);
+}
+
+// Qt lays out in device-independent pixels of 96 to the inch and scales them for high-dpi
+// screens itself.
+constexpr int px(int twips) {
+    return form::toPixels(twips, 96);
+}
+
+void place(QWidget* w, const form::Control& c) {
+    w->setObjectName(text(c.name));
+    w->setGeometry(px(c.place.left), px(c.place.top), px(c.place.width), px(c.place.height));
+}
+
+void paintLog(QWidget* w) {
+    QPalette p = w->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, colour(form::kLogBackground));
+        p.setColor(group, QPalette::Text, colour(form::kLogText));
+    }
+    w->setPalette(p);
+}
+
+QListView* listView(QWidget* parent, QAbstractItemModel* model) {
+    auto* view = new QListView(parent);
+    view->setModel(model);
+    // Rows of one height let a list of 100,000 names lay out without measuring each row.
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return view;
+}
+
+}  // namespace
+
+Form1::Form1(QtProgram& program, FileSystem& fileSystem)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      program_(program),
+      files_([](const FileEntry& e) { return QString::fromStdString(e.shown); }),
+      lines_([](const QString& line) { return line; }),
+      ports_{fileList_, log_, services_, program, fileSystem} {
+    setObjectName("Form1");
+    setWindowTitle(text(form::kCaption));
+    setWindowIcon(QIcon(":/vorlind/vorlind.png"));
+    setFixedSize(px(form::kClientWidth), px(form::kClientHeight));
+    program_.setWindow(this);
+
+    Command3 =
+        new ColourButton(text(form::kCommand3Caption), colour(form::kButtonBackground), this);
+    place(Command3, form::kCommand3);
+    Command3->setFont(pickFont(form::kButtonFont));
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+
+    File1 = listView(this, &files_);
+    place(File1, form::kFile1);
+    File1->setEnabled(false);
+    files_.reset(listWorkingDirectory());
+
+    List1 = listView(this, &lines_);
+    place(List1, form::kList1);
+    List1->setFont(pickFont(form::kList1Font));
+    paintLog(List1);
+
+    // Created last, so it lies in front of the run log it covers.
+    Text1 = new QPlainTextEdit(this);
+    place(Text1, form::kText1);
+    Text1->setFont(pickFont(form::kText1Font));
+    Text1->setPlainText(text(form::kText1Contents).replace("\r\n", "\n"));
+    paintLog(Text1);
+
+    setTabOrder(Command3, File1);
+    setTabOrder(File1, List1);
+    setTabOrder(List1, Text1);
+    Command3->setFocus();
+}
+
+void Form1::Files::setSelectedIndex(std::size_t index) {
+    selected_ = index;
+    const QModelIndex row = form_.files_.index(static_cast<int>(index));
+    form_.File1->setCurrentIndex(row);
+    form_.File1->scrollTo(row);
+    form_.File1_Click();
+}
+
+void Form1::Log::append(const std::string& line) {
+    form_.lines_.append(QString::fromStdString(line));
+    // A list view lays out new rows lazily; scrolling to the row lays it out now, so the
+    // repaint that follows shows it.
+    form_.List1->scrollTo(form_.lines_.index(form_.lines_.rowCount() - 1));
+}
+
+void Form1::Log::select(std::size_t index) {
+    const QModelIndex row = form_.lines_.index(static_cast<int>(index));
+    form_.List1->setCurrentIndex(row);
+    form_.List1->scrollTo(row);
+}
+
+void Form1::Command3_Click() {
+    vorlind::Command3_Click(ports_);
+}
+
+void Form1::File1_Click() {
+    vorlind::File1_Click(ports_);
+}
+
+void Form1::Form_Unload() {
+    program_.endNormally();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+}  // namespace vorlind

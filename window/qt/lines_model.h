@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace vorlind {
+
+// A list of rows shown as text; holds the rows in a plain vector so that a list of 100,000 names
+// costs one string each and nothing more.
+template <class Row>
+class RowsModel : public QAbstractListModel {
+public:
+    using Show = std::function<QString(const Row&)>;
+    explicit RowsModel(Show show, QObject* parent = nullptr)
+        : QAbstractListModel(parent), show_(std::move(show)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return show_(rows_[static_cast<std::size_t>(index.row())]);
+    }
+
+    const std::vector<Row>& rows() const { return rows_; }
+    void append(Row row) {
+        const int at = static_cast<int>(rows_.size());
+        beginInsertRows({}, at, at);
+        rows_.push_back(std::move(row));
+        endInsertRows();
+    }
+    void reset(std::vector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    Show show_;
+    std::vector<Row> rows_;
+};
+
+}  // namespace vorlind
