@@ -8,6 +8,11 @@
 #include "fonts.h"
 #include "form1_facts.h"
 
+// The icon lives in this static library's resources, which a linker keeps only when asked.
+static void loadResources() {
+    Q_INIT_RESOURCE(vorlind);
+}
+
 namespace vorlind {
 
 namespace {
@@ -61,6 +66,7 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
       ports_{fileList_, log_, services_, program, fileSystem} {
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
+    loadResources();
     setWindowIcon(QIcon(":/vorlind/vorlind.png"));
     setFixedSize(px(form::kClientWidth), px(form::kClientHeight));
     program_.setWindow(this);

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Starts the built program in a folder of tape files under a real X server, presses its button
+# from outside as a person would, and checks the files on disk and how the process ends.
+# Usage: end_to_end.sh path/to/vorlind path/to/fixtures
+set -euo pipefail
+
+if [ -z "${VORLIND_E2E_DISPLAY:-}" ]; then
+    VORLIND_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+
+vorlind=$(realpath "$1")
+data=$(realpath "$2")
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+fields() { echo $(od -An -tu1 -j2 -N3 "$1") $(od -An -tu1 -j130 -N2 "$1"); }
+canonical() {
+    local n p b
+    n=$(stat -c %s "$1"); p=$((n - 144)); b=$((n / 128))
+    echo $((b % 256)) $((b / 256)) $((n % 128)) $((p % 256)) $((p / 256))
+}
+is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
+
+# Waits for a top-level window whose title matches, and prints its id.
+window() {
+    for _ in $(seq 100); do
+        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
+            echo "$id"; return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+press() {
+    xdotool windowfocus --sync "$1"
+    xdotool key "$2"
+}
+
+start() {
+    (cd "$work" && exec "$vorlind" 2>/dev/null) &
+    pid=$!
+    main=$(window '^Vorlind 1\.0$') || fail "the window did not open"
+}
+
+passed=0
+
+# A folder of real files: one press repairs every file that needs it and the program goes on.
+cp "$data"/*.cas "$data"/*.CAS "$work"/
+cp "$data"/sound-domino.cas "$work/sound.before"
+start
+press "$main" space
+for f in "$work"/*.cas "$work"/*.CAS; do
+    for _ in $(seq 50); do is_sound "$f" && break; sleep 0.1; done
+    is_sound "$f" || fail "$(basename "$f") was not repaired: $(fields "$f") vs $(canonical "$f")"
+done
+cmp -s "$work/sound.before" "$work/sound-domino.cas" || fail "a sound file was changed"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+passed=$((passed + 1))
+
+# A file too short for a header stops the run with the error box; OK ends the program.
+rm -f "$work"/*
+head -c 1000 /dev/zero > "$work/a.cas"
+head -c 100 /dev/zero > "$work/b.cas"
+head -c 1000 /dev/zero > "$work/c.cas"
+start
+press "$main" Return
+box=$(window '^Vorlind$') || fail "no error box"
+[ "$(xdotool getwindowname "$box")" = "Vorlind" ] || fail "the box's title"
+press "$box" Return
+status=0
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" || status=$?
+pid=
+[ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
+is_sound "$work/a.cas" || fail "a.cas, before the short file, was not repaired"
+cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"
+cmp -s "$work/c.cas" <(head -c 1000 /dev/zero) || fail "c.cas, after the short file, was changed"
+passed=$((passed + 1))
+
+echo "$passed passed, 0 failed"

@@ -1,0 +1,263 @@
+#include "form1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "form1_facts.h"
+#include "header.h"
+#include "qt_program.h"
+#include "temp_dir.h"
+
+using namespace vorlind;
+
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A window over a fresh working directory, whose program end is recorded instead of taken.
+struct Rig {
+    explicit Rig(const std::vector<std::pair<std::string, test::Bytes>>& files = {}) {
+        for (const auto& [name, bytes] : files) test::writeFile(name, bytes);
+        form = std::make_unique<Form1>(program);
+    }
+
+    template <class W = QWidget>
+    W* find(const char* name) const {
+        return form->findChild<W*>(name);
+    }
+
+    QStringList log() const {
+        QStringList lines;
+        const auto* model = find<QListView>("List1")->model();
+        for (int i = 0; i < model->rowCount(); ++i) lines << model->index(i, 0).data().toString();
+        return lines;
+    }
+
+    void showActive() {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    test::TempDir dir;
+    std::vector<int> statuses;
+    QtProgram program{[this](int status) { statuses.push_back(status); }};
+    std::unique_ptr<Form1> form;
+};
+
+}  // namespace
+
+class Form1Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void window() {
+        Rig rig;
+        QCOMPARE(rig.form->windowTitle(), QString("Vorlind 1.0"));
+        QCOMPARE(rig.form->size(), QSize(381, 262));
+        QCOMPARE(rig.form->minimumSize(), rig.form->maximumSize());
+        const auto flags = rig.form->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!rig.form->windowIcon().isNull());
+        QCOMPARE(QImage(":/vorlind/vorlind.png").size(), QSize(32, 32));
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        // Twips divided by 15, as at 96 dots per inch.
+        QTest::newRow("Command3") << "Command3" << QRect(8, 16, 201, 73) << true << 8.25 << true;
+        QTest::newRow("File1") << "File1" << QRect(216, 16, 153, 240) << false << -1.0 << false;
+        QTest::newRow("List1") << "List1" << QRect(8, 96, 201, 148) << true << 9.75 << true;
+        QTest::newRow("Text1") << "Text1" << QRect(8, 96, 201, 153) << true << 8.25 << true;
+    }
+
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, enabled);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        Rig rig;
+        const QWidget* w = rig.find(name.toUtf8().constData());
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+        QCOMPARE(w->isEnabled(), enabled);
+        if (points > 0) {
+            QCOMPARE(w->font().pointSizeF(), points);
+            QCOMPARE(w->font().bold(), bold);
+            // Every Hungarian letter is in the font, so no accent falls back to a box.
+            const QFontMetrics metrics(w->font());
+            for (const QChar c : QString("őűŐŰáéíóöúü")) QVERIFY(metrics.inFont(c));
+        }
+    }
+
+    void colours_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("List1") << "List1";
+        QTest::newRow("Text1") << "Text1";
+    }
+
+    void colours() {
+        QFETCH(QString, name);
+        Rig rig;
+        const QWidget* w = rig.find(name.toUtf8().constData());
+        QCOMPARE(w->palette().color(QPalette::Base), QColor(0, 0, 0));
+        QCOMPARE(w->palette().color(QPalette::Text), QColor(61, 235, 160));
+    }
+
+    void buttonShowsItsColourAndWrappedCaption() {
+        Rig rig;
+        auto* button = rig.find<QPushButton>("Command3");
+        QCOMPARE(button->text(), qs(form::kCommand3Caption));
+        QCOMPARE(button->text().size(), 50);
+        const QImage image = button->grab().toImage();
+        QCOMPARE(image.pixelColor(4, image.height() / 2), QColor(217, 96, 96));
+        // Wrapped: the caption's text stands on more than one row of the button.
+        const int textWidth = QFontMetrics(button->font()).horizontalAdvance(button->text());
+        QVERIFY(textWidth > button->width());
+    }
+
+    void description() {
+        Rig rig;
+        // Two lines, each ended by CR LF; the first ends in a full stop and a space.
+        const QStringList lines = qs(form::kText1Contents).split("\r\n");
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].startsWith("Kijavítja") && lines[0].endsWith("adatokat. "));
+        QVERIFY(lines[1].startsWith("Emuban") && lines[1].endsWith("231-et okoz!"));
+        QVERIFY(lines[2].isEmpty());
+        const auto* text = rig.find<QPlainTextEdit>("Text1");
+        QCOMPARE(text->toPlainText(), qs(form::kText1Contents).replace("\r\n", "\n"));
+        QVERIFY(!text->isReadOnly());
+    }
+
+    void descriptionCoversTheLog() {
+        Rig rig;
+        rig.showActive();
+        const QWidget* list = rig.find("List1");
+        const QWidget* text = rig.find("Text1");
+        QVERIFY(text->isVisible());
+        for (const QPoint corner : {list->geometry().topLeft(), list->geometry().bottomRight()}) {
+            const QWidget* top = rig.form->childAt(corner);
+            QVERIFY(top == text || text->isAncestorOf(top));
+        }
+    }
+
+    void tabOrderStartsOnTheButtonAndSkipsTheFileList() {
+        Rig rig;
+        rig.showActive();
+        QCOMPARE(QApplication::focusWidget(), rig.find("Command3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rig.find("List1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QWidget* text = rig.find("Text1");
+        QVERIFY(QApplication::focusWidget() == text ||
+                text->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    void fileListHoldsTheCasFilesWhenTheWindowOpened() {
+        Rig rig({{"b.cas", test::soundCas(300)},
+                 {"A.CAS", test::soundCas(300)},
+                 {"notes.txt", test::soundCas(300)}});
+        test::writeFile("later.cas", test::soundCas(300));
+        const auto* model = rig.find<QListView>("File1")->model();
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(0, 0).data().toString(), QString("A.CAS"));
+        QCOMPARE(model->index(1, 0).data().toString(), QString("b.cas"));
+    }
+
+    void run_data() {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("click") << "click";
+        QTest::newRow("space") << "space";
+        QTest::newRow("enter") << "enter";
+        QTest::newRow("return") << "return";
+    }
+
+    void run() {
+        QFETCH(QString, press);
+        Rig rig({{"a.cas", test::brokenCas(1000)},
+                 {"b.cas", test::soundCas(2000)},
+                 {"c.cas", test::brokenCas(144)}});
+        rig.showActive();
+        auto* button = rig.find<QPushButton>("Command3");
+        if (press == "click") QTest::mouseClick(button, Qt::LeftButton);
+        if (press == "space") QTest::keyClick(button, Qt::Key_Space);
+        if (press == "enter") QTest::keyClick(button, Qt::Key_Enter);
+        if (press == "return") QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(rig.log(),
+                 QStringList({"a.cas", "c.cas", "*************************", " 2  Hiba javítva."}));
+        QCOMPARE(rig.find<QListView>("List1")->currentIndex().row(), 3);
+        QVERIFY(!rig.find("Text1")->isVisible());
+        QCOMPARE(test::readFile("a.cas"), test::soundCas(1000));
+        QCOMPARE(test::readFile("c.cas"), test::soundCas(144));
+        QVERIFY(rig.statuses.empty());
+    }
+
+    void secondRunFindsNothingLeft() {
+        Rig rig({{"a.cas", test::brokenCas(1000)}});
+        auto* button = rig.find<QPushButton>("Command3");
+        button->click();
+        button->click();
+        QCOMPARE(rig.log(), QStringList({"*************************", " 0  Hiba javítva."}));
+    }
+
+    void errorIsReportedAndEndsTheProgram() {
+        Rig rig({{"a.cas", test::brokenCas(1000)},
+                 {"b.cas", test::brokenCas(100)},
+                 {"c.cas", test::brokenCas(1000)}});
+        rig.showActive();
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QStringList logWhileShown;
+        QTimer dismiss;
+        connect(&dismiss, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            dismiss.stop();
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+            logWhileShown = rig.log();
+            box->button(QMessageBox::Ok)->click();
+        });
+        dismiss.start(10);
+        rig.find<QPushButton>("Command3")->click();
+        QCOMPARE(title, QString("Vorlind"));
+        QCOMPARE(text, QString("6"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(logWhileShown, QStringList({"a.cas"}));
+        QCOMPARE(rig.statuses, std::vector<int>{1});
+        QCOMPARE(rig.log(), QStringList({"a.cas"}));
+        QCOMPARE(test::readFile("b.cas"), test::brokenCas(100));
+        QCOMPARE(test::readFile("c.cas"), test::brokenCas(1000));
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        Rig rig;
+        rig.showActive();
+        rig.form->close();
+        QCOMPARE(rig.statuses, std::vector<int>{0});
+    }
+};
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"
