@@ -58,8 +58,9 @@ QListView* listView(QWidget* parent, QAbstractItemModel* model) {
 }  // namespace
 
 Form1::Form1(QtProgram& program, FileSystem& fileSystem)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
       files_([](const FileEntry& e) { return QString::fromStdString(e.shown); }),
       lines_([](const QString& line) { return line; }),
