@@ -17,6 +17,7 @@ void FaultyFileSystem::count(Op op) {
 }
 
 FileSystem::Handle FaultyFileSystem::open(const NativeName& name, Access access) {
+    if (beforeOpen) beforeOpen();
     count(access == Access::Read ? Op::OpenRead : Op::OpenWrite);
     return real_.open(name, access);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@ public:
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
     void failOn(Op op, int nth, int number) { fault_ = Fault{op, nth, number}; }
+    // Called before every open, to look at the world between one file and the next.
+    std::function<void()> beforeOpen;
     int calls(Op op) const;
 
     Handle open(const NativeName& name, Access access) override;

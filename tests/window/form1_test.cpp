@@ -6,11 +6,13 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
+#include "fakes.h"
 #include "form1_facts.h"
 #include "header.h"
 #include "qt_program.h"
@@ -28,7 +30,7 @@ QString qs(std::string_view s) {
 struct Rig {
     explicit Rig(const std::vector<std::pair<std::string, test::Bytes>>& files = {}) {
         for (const auto& [name, bytes] : files) test::writeFile(name, bytes);
-        form = std::make_unique<Form1>(program);
+        form = std::make_unique<Form1>(program, fileSystem);
     }
 
     template <class W = QWidget>
@@ -50,6 +52,7 @@ struct Rig {
     }
 
     test::TempDir dir;
+    test::FaultyFileSystem fileSystem;
     std::vector<int> statuses;
     QtProgram program{[this](int status) { statuses.push_back(status); }};
     std::unique_ptr<Form1> form;
@@ -207,6 +210,32 @@ private slots:
         QCOMPARE(test::readFile("a.cas"), test::soundCas(1000));
         QCOMPARE(test::readFile("c.cas"), test::soundCas(144));
         QVERIFY(rig.statuses.empty());
+    }
+
+    // What the screen shows of the log when each file's check starts: the line of the file before
+    // is already there, without the event loop having run.
+    void eachLogLineIsOnScreenBeforeTheNextFile() {
+        Rig rig({{"a.cas", test::brokenCas(1000)},
+                 {"b.cas", test::brokenCas(1000)},
+                 {"c.cas", test::brokenCas(1000)},
+                 {"d.cas", test::brokenCas(1000)}});
+        rig.showActive();
+        const QRect logArea = rig.find("List1")->geometry();
+        std::vector<int> greenPixels;
+        rig.fileSystem.beforeOpen = [&] {
+            const QImage shot = rig.form->screen()->grabWindow(rig.form->winId()).toImage();
+            int green = 0;
+            for (int y = logArea.top(); y <= logArea.bottom(); ++y)
+                for (int x = logArea.left(); x <= logArea.right(); ++x)
+                    if (shot.pixelColor(x, y) == QColor(61, 235, 160)) ++green;
+            greenPixels.push_back(green);
+        };
+        rig.find<QPushButton>("Command3")->click();
+        // Two opens a file, one to check and one to repair; compare the checks of b, c and d.
+        QCOMPARE(greenPixels.size(), 8u);
+        QVERIFY(greenPixels[2] > 0);
+        QVERIFY(greenPixels[4] > greenPixels[2]);
+        QVERIFY(greenPixels[6] > greenPixels[4]);
     }
 
     void secondRunFindsNothingLeft() {
