@@ -49,8 +49,9 @@ void File1_Click(Ports& p) {
         const FileEntry& entry = p.files.selected();
         // The name is logged only once its bytes are written and the file closed without error.
         if (checkAndRepair(p.fileSystem, entry.native)) p.log.append(entry.shown);
-        p.window.repaintNow();
+        p.repaint.repaintIfDue(p.window);
     } catch (const RunError& e) {
+        p.repaint.repaintNow(p.window);
         p.program.reportError(e.number());
         p.program.endAfterError();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "listing.h"
+#include "repaint_pacer.h"
 
 namespace vorlind {
 
@@ -55,6 +56,7 @@ struct Ports {
     WindowServices& window;
     Program& program;
     FileSystem& fileSystem;
+    RepaintPacer repaint{};
 };
 
 }  // namespace vorlind

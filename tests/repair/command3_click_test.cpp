@@ -39,7 +39,8 @@ TEST_F(DirectoryRun, LogsRepairedFilesInListOrderThenTheirCount) {
     EXPECT_EQ(w.log.lines,
               (Lines{"a.CAS", "c.cas", "*************************", " 2  Hiba javítva."}));
     EXPECT_EQ(w.log.selected, 3u);
-    EXPECT_EQ(w.window.repaints, 3);
+    // However many repaints were skipped during the run, one came after the last file.
+    EXPECT_EQ(w.window.linesAtRepaint.back(), 2u);
     EXPECT_EQ(readFile("c.cas"), test::soundCas(700));
     EXPECT_EQ(readFile("a.CAS"), test::soundCas(500));
 }
@@ -63,6 +64,9 @@ TEST_F(DirectoryRun, FailureStopsTheRunWithNoSummary) {
     EXPECT_EQ(w.program.reported, std::vector<int>{kOverflow});
     EXPECT_TRUE(w.program.endedAfterError);
     EXPECT_EQ(w.files.selections, 2);
+    // The box stands over a window that shows the log as it is.
+    ASSERT_GE(w.program.repaintsBeforeReport, 1u);
+    EXPECT_EQ(w.window.linesAtRepaint[w.program.repaintsBeforeReport - 1], 1u);
     EXPECT_EQ(readFile("b.cas"), test::brokenCas(100));
     EXPECT_EQ(readFile("c.cas"), test::brokenCas(700));
 }

@@ -44,7 +44,7 @@ protected:
         lines = w.log.lines;
         reported = w.program.reported;
         ended = w.program.endedAfterError;
-        repaints = w.window.repaints;
+        repaints = static_cast<int>(w.window.linesAtRepaint.size());
     }
 
     TempDir dir;

@@ -67,21 +67,34 @@ public:
 
 class FakeWindowServices final : public WindowServices {
 public:
+    explicit FakeWindowServices(const FakeRunLog& log) : log_(log) {}
     void hideDescription() override { descriptionHidden = true; }
-    void repaintNow() override { ++repaints; }
+    void repaintNow() override { linesAtRepaint.push_back(log_.lines.size()); }
 
     bool descriptionHidden = false;
-    int repaints = 0;
+    // How many log lines each repaint showed.
+    std::vector<std::size_t> linesAtRepaint;
+
+private:
+    const FakeRunLog& log_;
 };
 
 class FakeProgram final : public Program {
 public:
-    void reportError(int number) override { reported.push_back(number); }
+    explicit FakeProgram(const FakeWindowServices& window) : window_(window) {}
+    void reportError(int number) override {
+        reported.push_back(number);
+        repaintsBeforeReport = window_.linesAtRepaint.size();
+    }
     void endAfterError() override { endedAfterError = true; }
     bool ended() const override { return endedAfterError; }
 
     std::vector<int> reported;
+    std::size_t repaintsBeforeReport = 0;
     bool endedAfterError = false;
+
+private:
+    const FakeWindowServices& window_;
 };
 
 // The window's side of a run, recorded instead of shown.
@@ -97,8 +110,8 @@ struct FakeWindow {
 
     FakeFileList files;
     FakeRunLog log;
-    FakeWindowServices window;
-    FakeProgram program;
+    FakeWindowServices window{log};
+    FakeProgram program{window};
     Ports ports;
 };
 

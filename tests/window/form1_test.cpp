@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "fakes.h"
 #include "form1_facts.h"
@@ -57,6 +58,16 @@ struct Rig {
     QtProgram program{[this](int status) { statuses.push_back(status); }};
     std::unique_ptr<Form1> form;
 };
+
+// Pixels of the log's text colour that the screen shows in an area of the window.
+int greenOnScreen(const Rig& rig, const QRect& area) {
+    const QImage shot = rig.form->screen()->grabWindow(rig.form->winId()).toImage();
+    int green = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.pixelColor(x, y) == QColor(61, 235, 160)) ++green;
+    return green;
+}
 
 }  // namespace
 
@@ -212,30 +223,40 @@ private slots:
         QVERIFY(rig.statuses.empty());
     }
 
-    // What the screen shows of the log when each file's check starts: the line of the file before
-    // is already there, without the event loop having run.
-    void eachLogLineIsOnScreenBeforeTheNextFile() {
+    // What the screen shows of the log when each file's check starts, when each file takes longer
+    // than a frame: the line of the file before is already there, without the event loop having
+    // run.
+    void eachLogLineIsOnScreenBeforeTheNextFileOfASlowRun() {
         Rig rig({{"a.cas", test::brokenCas(1000)},
                  {"b.cas", test::brokenCas(1000)},
                  {"c.cas", test::brokenCas(1000)},
                  {"d.cas", test::brokenCas(1000)}});
         rig.showActive();
-        const QRect logArea = rig.find("List1")->geometry();
-        std::vector<int> greenPixels;
+        std::vector<int> green;
         rig.fileSystem.beforeOpen = [&] {
-            const QImage shot = rig.form->screen()->grabWindow(rig.form->winId()).toImage();
-            int green = 0;
-            for (int y = logArea.top(); y <= logArea.bottom(); ++y)
-                for (int x = logArea.left(); x <= logArea.right(); ++x)
-                    if (shot.pixelColor(x, y) == QColor(61, 235, 160)) ++green;
-            greenPixels.push_back(green);
+            std::this_thread::sleep_for(RepaintPacer::kFrame + std::chrono::milliseconds(4));
+            green.push_back(greenOnScreen(rig, rig.find("List1")->geometry()));
         };
         rig.find<QPushButton>("Command3")->click();
         // Two opens a file, one to check and one to repair; compare the checks of b, c and d.
-        QCOMPARE(greenPixels.size(), 8u);
-        QVERIFY(greenPixels[2] > 0);
-        QVERIFY(greenPixels[4] > greenPixels[2]);
-        QVERIFY(greenPixels[6] > greenPixels[4]);
+        QCOMPARE(green.size(), 8u);
+        QVERIFY(green[2] > 0);
+        QVERIFY(green[4] > green[2]);
+        QVERIFY(green[6] > green[4]);
+    }
+
+    // However many repaints a fast run skips, the last file's line is on screen when it ends.
+    void lastFileIsOnScreenWhenAFastRunEnds() {
+        std::vector<std::pair<std::string, test::Bytes>> files;
+        for (const char* name : {"a.cas", "b.cas", "c.cas", "d.cas", "e.cas"})
+            files.emplace_back(name, test::brokenCas(1000));
+        Rig rig(files);
+        rig.showActive();
+        rig.find<QPushButton>("Command3")->click();
+        const auto* list = rig.find<QListView>("List1");
+        const QRect lastFile = list->visualRect(list->model()->index(4, 0))
+                                   .translated(list->viewport()->mapTo(rig.form.get(), QPoint()));
+        QVERIFY(greenOnScreen(rig, lastFile) > 0);
     }
 
     void secondRunFindsNothingLeft() {
