@@ -3,7 +3,9 @@
 namespace vorlind {
 
 std::string summaryLine(std::size_t repaired) {
-    return " " + std::to_string(repaired) + "  Hiba javítva.";
+    std::string line(1, ' ');
+    line.append(std::to_string(repaired)).append("  Hiba javítva.");
+    return line;
 }
 
 void Command3_Click(Ports& p) {

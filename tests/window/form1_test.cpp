@@ -301,6 +301,23 @@ private slots:
         QCOMPARE(test::readFile("c.cas"), test::brokenCas(1000));
     }
 
+    // Nothing on the way narrows the count: not the list, not the loop, not the summary.
+    void hundredThousandFilesAreListedCheckedAndCounted() {
+        test::TempDir dir;
+        const test::Bytes broken = test::brokenCas(200);
+        for (int i = 0; i < 100000; ++i) test::writeFile("t" + std::to_string(i) + ".cas", broken);
+        std::vector<int> statuses;
+        QtProgram program([&](int status) { statuses.push_back(status); });
+        Form1 form(program);
+        QCOMPARE(form.findChild<QListView*>("File1")->model()->rowCount(), 100000);
+        form.findChild<QPushButton*>("Command3")->click();
+        const auto* log = form.findChild<QListView*>("List1")->model();
+        QCOMPARE(log->rowCount(), 100002);
+        QCOMPARE(log->index(100001, 0).data().toString(), QString(" 100000  Hiba javítva."));
+        QCOMPARE(test::readFile("t99999.cas"), test::soundCas(200));
+        QVERIFY(statuses.empty());
+    }
+
     void closingTheWindowEndsTheProgram() {
         Rig rig;
         rig.showActive();

@@ -103,20 +103,53 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
 
 void Form1::Files::setSelectedIndex(std::size_t index) {
     selected_ = index;
-    const QModelIndex row = form_.files_.index(static_cast<int>(index));
-    form_.File1->setCurrentIndex(row);
-    form_.File1->scrollTo(row);
     form_.File1_Click();
 }
 
-void Form1::Log::append(const std::string& line) {
-    form_.lines_.append(QString::fromStdString(line));
-    // A list view lays out new rows lazily; scrolling to the row lays it out now, so the
-    // repaint that follows shows it.
-    form_.List1->scrollTo(form_.lines_.index(form_.lines_.rowCount() - 1));
+void Form1::Files::showSelected() {
+    if (selected_ >= count()) return;
+    form_.File1->setCurrentIndex(form_.files_.index(static_cast<int>(selected_)));  // and scrolls
+}
+
+void Form1::Log::clear() {
+    pending_.clear();
+    form_.lines_.reset({});
+}
+
+std::size_t Form1::Log::count() const {
+    return form_.lines_.rows().size() + pending_.size();
+}
+
+void Form1::Log::show() {
+    std::vector<QString> rows;
+    rows.reserve(pending_.size());
+    for (const auto& line : pending_) rows.push_back(QString::fromStdString(line));
+    pending_.clear();
+    form_.lines_.append(rows);
+}
+
+void Form1::Services::hideDescription() {
+    form_.Text1->hide();
+    // Uncovers the log and the strip of window below it; the repaints during the run then need
+    // to cover only the two lists, the one part of the window a run changes.
+    form_.repaint();
+}
+
+void Form1::Services::repaintNow() {
+    // Nothing of a run reaches the screen between repaints, so the lists catch up here, once a
+    // repaint rather than once a file: moving the file list's highlight and scrolling cost more
+    // than checking a file. A list view also lays out new rows lazily, in a pass over every row;
+    // scrolling to the last row lays them out now, so the repaint shows them.
+    form_.fileList_.showSelected();
+    form_.log_.show();
+    if (const int rows = form_.lines_.rowCount(); rows > 0)
+        form_.List1->scrollTo(form_.lines_.index(rows - 1));
+    form_.List1->repaint();
+    form_.File1->repaint();
 }
 
 void Form1::Log::select(std::size_t index) {
+    show();
     const QModelIndex row = form_.lines_.index(static_cast<int>(index));
     form_.List1->setCurrentIndex(row);
     form_.List1->scrollTo(row);

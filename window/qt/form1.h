@@ -28,6 +28,8 @@ private:
         std::size_t count() const override { return form_.files_.rows().size(); }
         const FileEntry& selected() const override { return form_.files_.rows().at(selected_); }
         void setSelectedIndex(std::size_t index) override;
+        // Moves the list's highlight to the selected entry.
+        void showSelected();
 
     private:
         Form1& form_;
@@ -37,20 +39,25 @@ private:
     class Log final : public RunLog {
     public:
         explicit Log(Form1& form) : form_(form) {}
-        void clear() override { form_.lines_.reset({}); }
-        void append(const std::string& line) override;
-        std::size_t count() const override { return form_.lines_.rows().size(); }
+        void clear() override;
+        void append(const std::string& line) override { pending_.push_back(line); }
+        std::size_t count() const override;
         void select(std::size_t index) override;
+        // Hands the lines appended since the last call to the list view.
+        void show();
 
     private:
         Form1& form_;
+        // Each row inserted into a list view costs more than checking a file, so lines wait
+        // here and go to the view together, when the window is next repainted.
+        std::vector<std::string> pending_;
     };
 
     class Services final : public WindowServices {
     public:
         explicit Services(Form1& form) : form_(form) {}
-        void hideDescription() override { form_.Text1->hide(); }
-        void repaintNow() override { form_.repaint(); }
+        void hideDescription() override;
+        void repaintNow() override;
 
     private:
         Form1& form_;

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QString>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace vorlind {
@@ -25,11 +26,13 @@ public:
     }
 
     const std::vector<Row>& rows() const { return rows_; }
-    void append(Row row) {
+    void append(std::vector<Row>& rows) {
+        if (rows.empty()) return;
         const int at = static_cast<int>(rows_.size());
-        beginInsertRows({}, at, at);
-        rows_.push_back(std::move(row));
+        beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+        std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
         endInsertRows();
+        rows.clear();
     }
     void reset(std::vector<Row> rows) {
         beginResetModel();
