@@ -305,7 +305,8 @@ private slots:
     void hundredThousandFilesAreListedCheckedAndCounted() {
         test::TempDir dir;
         const test::Bytes broken = test::brokenCas(200);
-        for (int i = 0; i < 100000; ++i) test::writeFile("t" + std::to_string(i) + ".cas", broken);
+        for (int i = 0; i < 100000; ++i)
+            test::writeFile(QString("t%1.cas").arg(i).toStdString(), broken);
         std::vector<int> statuses;
         QtProgram program([&](int status) { statuses.push_back(status); });
         Form1 form(program);
