@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "case_name.h"
 #include "errors.h"
@@ -214,51 +215,63 @@ TEST_F(OneFile, UnreadableFileIs70) {
     EXPECT_EQ(readFile("x.cas"), test::brokenCas(800));
 }
 
-struct FaultCase {
+// One call of a repair, in the order the calls come.
+struct FaultyCall {
     const char* name;
     Op op;
     int nth;
-    int number;
-    int groupsWritten;  // how many groups went out before the fault
+    int groupsWritten;  // how many groups went out before the call
 };
 
-class InjectedFault : public OneFile, public testing::WithParamInterface<FaultCase> {};
+struct FailureKind {
+    const char* name;
+    int number;
+};
 
-// Whatever call fails, its number is reported, nothing is logged, and no byte changes beyond a
-// group that was already written.
+class InjectedFault : public OneFile,
+                      public testing::WithParamInterface<std::tuple<FaultyCall, FailureKind>> {};
+
+// Whichever call fails, with whatever failure: its number is reported, nothing is logged, the
+// program ends, and no byte changes beyond a group that was already written.
 TEST_P(InjectedFault, IsReportedWithItsNumberAndNothingIsLogged) {
-    const auto& c = GetParam();
+    const auto& [call, kind] = GetParam();
     const Bytes before = test::brokenCas(1000);
     writeFile("x.cas", before);
     FaultyFileSystem fs;
-    fs.failOn(c.op, c.nth, c.number);
+    fs.failOn(call.op, call.nth, kind.number);
     checkOnly(fs);
-    EXPECT_EQ(reported, std::vector<int>{c.number});
+    EXPECT_EQ(reported, std::vector<int>{kind.number});
     EXPECT_TRUE(ended);
     EXPECT_TRUE(lines.empty());
     Bytes expected = before;
     const SizeFields f = canonicalFields(1000);
-    if (c.groupsWritten >= 1) {
+    if (call.groupsWritten >= 1) {
         expected[130] = f.programLow;
         expected[131] = f.programHigh;
     }
-    if (c.groupsWritten == 2) expected = withFields(expected, f);
+    if (call.groupsWritten == 2) expected = withFields(expected, f);
     EXPECT_EQ(readFile("x.cas"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Calls, InjectedFault,
-    testing::Values(FaultCase{"OpenMissing", Op::OpenRead, 1, kFileNotFound, 0},
-                    FaultCase{"OpenLocked", Op::OpenRead, 1, kPermissionDenied, 0},
-                    FaultCase{"Size", Op::Size, 1, kDeviceIo, 0},
-                    FaultCase{"Read", Op::Read, 1, kDeviceIo, 0},
-                    FaultCase{"CloseAfterRead", Op::Close, 1, kDeviceIo, 0},
-                    FaultCase{"OpenForWriting", Op::OpenWrite, 1, kPermissionDenied, 0},
-                    FaultCase{"SizeForWriting", Op::Size, 2, kDeviceIo, 0},
-                    FaultCase{"FirstWriteDiskFull", Op::Write, 1, kDiskFull, 0},
-                    FaultCase{"SecondWrite", Op::Write, 2, kDeviceIo, 1},
-                    FaultCase{"CloseAfterWriteDiskFull", Op::Close, 2, kDiskFull, 2}),
-    test::CaseName());
+    CallsAndKinds, InjectedFault,
+    testing::Combine(testing::Values(FaultyCall{"Open", Op::OpenRead, 1, 0},
+                                     FaultyCall{"Size", Op::Size, 1, 0},
+                                     FaultyCall{"Read", Op::Read, 1, 0},
+                                     FaultyCall{"CloseAfterRead", Op::Close, 1, 0},
+                                     FaultyCall{"OpenForWriting", Op::OpenWrite, 1, 0},
+                                     FaultyCall{"SizeForWriting", Op::Size, 2, 0},
+                                     FaultyCall{"ProgramLengthWrite", Op::Write, 1, 0},
+                                     FaultyCall{"BlockGroupWrite", Op::Write, 2, 1},
+                                     FaultyCall{"CloseAfterWriting", Op::Close, 2, 2}),
+                     testing::Values(FailureKind{"Missing", kFileNotFound},
+                                     FailureKind{"Permission", kPermissionDenied},
+                                     FailureKind{"DeviceIo", kDeviceIo},
+                                     FailureKind{"DiskFull", kDiskFull},
+                                     FailureKind{"NotRegular", kPathFileAccess})),
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
+    });
 
 }  // namespace
 }  // namespace vorlind
