@@ -14,42 +14,13 @@ data=$(realpath "$2")
 work=$(mktemp -d)
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    stop || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; exit 1; }
-
-fields() { echo $(od -An -tu1 -j2 -N3 "$1") $(od -An -tu1 -j130 -N2 "$1"); }
-canonical() {
-    local n p b
-    n=$(stat -c %s "$1"); p=$((n - 144)); b=$((n / 128))
-    echo $((b % 256)) $((b / 256)) $((n % 128)) $((p % 256)) $((p / 256))
-}
-is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
-
-# Waits for a top-level window whose title matches, and prints its id.
-window() {
-    for _ in $(seq 100); do
-        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
-            echo "$id"; return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-press() {
-    xdotool windowfocus --sync "$1"
-    xdotool key "$2"
-}
-
-start() {
-    (cd "$work" && exec "$vorlind" 2>/dev/null) &
-    pid=$!
-    main=$(window '^Vorlind 1\.0$') || fail "the window did not open"
-}
+run_as=()
+source "$(dirname "$0")/x_driver.sh"
 
 passed=0
 
@@ -65,7 +36,7 @@ done
 cmp -s "$work/sound.before" "$work/sound-domino.cas" || fail "a sound file was changed"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
+stop
 passed=$((passed + 1))
 
 # A file too short for a header stops the run with the error box; OK ends the program.
@@ -78,10 +49,7 @@ press "$main" Return
 box=$(window '^Vorlind$') || fail "no error box"
 [ "$(xdotool getwindowname "$box")" = "Vorlind" ] || fail "the box's title"
 press "$box" Return
-status=0
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || status=$?
-pid=
+status=$(finish)
 [ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
 is_sound "$work/a.cas" || fail "a.cas, before the short file, was not repaired"
 cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Bad input through the built program: each case is a folder with a broken a.cas, one bad entry
+# m.cas (or a name like it), and a broken z.cas. A press of the button either finishes the run
+# (a.cas and z.cas repaired, the program still running) or stops at m.cas with the error box (a.cas
+# repaired, z.cas untouched, the program ended with a non-zero status after OK). In every case the
+# bad entry itself ends as stated, and nothing else changes.
+# Usage: bad_input.sh path/to/vorlind
+set -euo pipefail
+
+if [ -z "${VORLIND_E2E_DISPLAY:-}" ]; then
+    # -ac: the program may run as an unprivileged user, who cannot read the root's X cookie.
+    VORLIND_E2E_DISPLAY=1 exec xvfb-run -a -s "-ac -screen 0 800x600x24" "$0" "$@"
+fi
+unset QT_QPA_PLATFORM
+
+vorlind=$(realpath "$1")
+work=
+pid=
+trap 'stop; [ -n "$work" ] && rm -rf "$work"' EXIT
+
+source "$(dirname "$0")/x_driver.sh"
+run_as=("${unprivileged[@]}")
+
+if [ "$(id -u)" -eq 0 ] && ! as_user test -x "$vorlind"; then
+    echo "SKIP: running as root, and the unprivileged user cannot reach $vorlind"
+    echo "0 passed, 0 failed, 1 skipped"
+    exit 0
+fi
+
+broken() { head -c "$1" /dev/zero > "$2"; }  # all five fields 0: wrong for any length but 0
+
+passed=0
+failed=0
+
+# run_case NAME OUTCOME SETUP [AFTER_OPEN] CHECK
+#   OUTCOME: "finishes" or "stops"; SETUP makes m.cas in $work; AFTER_OPEN runs once the window
+#   is open; CHECK tests the bad entry afterwards.
+run_case() {
+    local name=$1 outcome=$2 setup=$3 after_open=$4 check=$5
+    work=$(mktemp -d)
+    broken 1000 "$work/a.cas"
+    broken 1000 "$work/z.cas"
+    (cd "$work" && eval "$setup")
+    [ "$(id -u)" -eq 0 ] && chown -R -h 65534:65534 "$work"
+    (cd "$work" && eval "${PRE_CHMOD:-true}")
+    start
+    (cd "$work" && eval "$after_open")
+    press "$main" space
+    local result=ok status
+    if [ "$outcome" = stops ]; then
+        local box
+        if box=$(window '^Vorlind$'); then
+            press "$box" Return
+            status=$(finish)
+            [ "$status" -ne 0 ] || result="ended with status 0"
+        else
+            result="no error box"
+        fi
+        cmp -s "$work/z.cas" <(head -c 1000 /dev/zero) || result="z.cas, after the bad entry, changed"
+    else
+        for _ in $(seq 50); do is_sound "$work/z.cas" && break; sleep 0.1; done
+        is_sound "$work/z.cas" || result="z.cas was not repaired"
+        sleep 0.2
+        kill -0 "$pid" 2>/dev/null || result="the program ended"
+        xdotool search --onlyvisible --name '^Vorlind$' >/dev/null 2>&1 && result="an error box appeared"
+        stop
+    fi
+    is_sound "$work/a.cas" || result="a.cas, before the bad entry, was not repaired"
+    (cd "$work" && eval "$check") || result="the bad entry: $check"
+    if [ "$result" = ok ]; then
+        echo "ok   $name"; passed=$((passed + 1))
+    else
+        echo "FAIL $name: $result"; failed=$((failed + 1))
+    fi
+    chmod -R u+rwX "$work" 2>/dev/null || true
+    rm -rf "$work"; work=
+    PRE_CHMOD=
+}
+
+zeros() { cmp -s "$1" <(head -c "$2" /dev/zero); }
+
+run_case "empty file" stops 'broken 0 m.cas' : 'zeros m.cas 0'
+run_case "143 bytes" stops 'broken 143 m.cas' : 'zeros m.cas 143'
+run_case "144 bytes" finishes 'broken 144 m.cas' : 'is_sound m.cas'
+run_case "65679 bytes" finishes 'broken 65679 m.cas' : 'is_sound m.cas'
+run_case "65680 bytes" stops 'broken 65680 m.cas' : 'zeros m.cas 65680'
+# Its header holds the values of a 1000-byte file: 7 0 104 88 3.
+run_case "sparse 4 GiB + 1000 bytes" stops \
+    'printf "\x00\x00\x07\x00\x68" > m.cas; truncate -s 130 m.cas; printf "\x58\x03" >> m.cas
+     truncate -s $((4 * 1024 * 1024 * 1024 + 1000)) m.cas' : \
+    '[ "$(fields m.cas)" = "7 0 104 88 3" ] && [ "$(stat -c %s m.cas)" = 4294968296 ]'
+run_case "FIFO named like a CAS file" finishes 'mkfifo m.cas' : '[ -p m.cas ]'
+run_case "directory named like a CAS file" finishes 'mkdir m.cas' : '[ -d m.cas ]'
+run_case "dangling symlink" finishes 'ln -s nowhere.bin m.cas' : '[ -L m.cas ] && [ ! -e m.cas ]'
+run_case "symlink to a regular file" finishes 'broken 500 target.bin; ln -s target.bin m.cas' : \
+    '[ -L m.cas ] && is_sound target.bin'
+run_case "name that is not UTF-8" finishes 'broken 500 "m$(printf "\xe1").cas"' : \
+    'is_sound "m$(printf "\xe1").cas"'
+run_case "file deleted after the window opened" stops 'broken 500 m.cas' 'rm m.cas' '[ ! -e m.cas ]'
+run_case "FIFO swapped in after the window opened" stops 'broken 500 m.cas' \
+    'rm m.cas; mkfifo m.cas' '[ -p m.cas ]'
+PRE_CHMOD='chmod 000 m.cas'
+run_case "unreadable file" stops 'broken 500 m.cas' : 'chmod 644 m.cas; zeros m.cas 500'
+PRE_CHMOD='chmod 444 m.cas'
+run_case "read-only file that needs repair" stops 'broken 500 m.cas' : 'zeros m.cas 500'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
