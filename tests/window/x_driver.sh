@@ -12,10 +12,12 @@ canonical() {
 }
 is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
 
-# Waits for a top-level window whose title matches, and prints its id.
+# Waits for a top-level window whose title matches, and prints its id. $patience: tenths of a
+# second to wait.
+patience=100
 window() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq "$patience"); do
         if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
             echo "$id"; return 0
         fi
@@ -47,7 +49,7 @@ start() {
 # Waits for the program to end and prints its exit status.
 finish() {
     local status=0
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq "$patience"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     wait "$pid" || status=$?
     pid=
     echo "$status"
