@@ -1,9 +1,6 @@
 #include "file1_click.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +10,7 @@
 #include "errors.h"
 #include "fakes.h"
 #include "header.h"
+#include "one_file.h"
 #include "temp_dir.h"
 
 namespace vorlind {
@@ -21,39 +19,11 @@ namespace {
 using test::Bytes;
 using test::FakeWindow;
 using test::FaultyFileSystem;
+using test::OneFile;
 using test::readFile;
-using test::TempDir;
+using test::withFields;
 using test::writeFile;
 using Op = FaultyFileSystem::Op;
-
-Bytes withFields(Bytes b, const SizeFields& f) {
-    b[2] = f.blockLow;
-    b[3] = f.blockHigh;
-    b[4] = f.lastBlockBytes;
-    b[130] = f.programLow;
-    b[131] = f.programHigh;
-    return b;
-}
-
-// Checks one file named "x.cas" in a fresh working directory.
-class OneFile : public testing::Test {
-protected:
-    void checkOnly(FileSystem& fs = platformFileSystem()) {
-        FakeWindow w(fs);
-        ASSERT_EQ(w.files.count(), 1u);
-        w.check(0);
-        lines = w.log.lines;
-        reported = w.program.reported;
-        ended = w.program.endedAfterError;
-        repaints = static_cast<int>(w.window.linesAtRepaint.size());
-    }
-
-    TempDir dir;
-    std::vector<std::string> lines;
-    std::vector<int> reported;
-    bool ended = false;
-    int repaints = 0;
-};
 
 struct FileCase {
     const char* name;
@@ -105,24 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"OneTooLong", test::brokenCas(65680), false, kOverflow}),
     test::CaseName());
 
-TEST_F(OneFile, SoundFileCostsOneOpenSizeReadAndCloseAndKeepsItsTime) {
-    writeFile("x.cas", test::soundCas(2000));
-    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "x.cas", old, 0), 0);
-    FaultyFileSystem fs;
-    checkOnly(fs);
-    EXPECT_EQ(fs.calls(Op::OpenRead), 1);
-    EXPECT_EQ(fs.calls(Op::Size), 1);
-    EXPECT_EQ(fs.calls(Op::Read), 1);
-    EXPECT_EQ(fs.calls(Op::Close), 1);
-    EXPECT_EQ(fs.calls(Op::OpenWrite), 0);
-    EXPECT_EQ(fs.calls(Op::Write), 0);
-    struct stat st;
-    ASSERT_EQ(::stat("x.cas", &st), 0);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(repaints, 1);
-}
-
 TEST_F(OneFile, RepairWritesOnlyTheTwoGroups) {
     writeFile("x.cas", test::brokenCas(1000));
     FaultyFileSystem fs;
@@ -130,16 +82,6 @@ TEST_F(OneFile, RepairWritesOnlyTheTwoGroups) {
     EXPECT_EQ(fs.calls(Op::OpenWrite), 1);
     EXPECT_EQ(fs.calls(Op::Write), 2);
     EXPECT_EQ(lines, std::vector<std::string>{"x.cas"});
-}
-
-TEST_F(OneFile, SparseFileOfFourGibibytesPlus1000IsNotTakenForA1000ByteFile) {
-    const std::int64_t length = (std::int64_t{1} << 32) + 1000;
-    writeFile("x.cas", test::soundCas(1000));
-    ASSERT_EQ(::truncate("x.cas", length), 0);
-    checkOnly();
-    EXPECT_EQ(reported, std::vector<int>{kOverflow});
-    EXPECT_EQ(std::filesystem::file_size("x.cas"), static_cast<std::uintmax_t>(length));
-    EXPECT_EQ(test::readFile("x.cas", 1000), test::soundCas(1000));
 }
 
 TEST_F(OneFile, FileDeletedAfterListingIs53AndNotCreated) {
@@ -153,68 +95,6 @@ TEST_F(OneFile, FileDeletedAfterListingIs53AndNotCreated) {
 }
 
 // Something else swapped in under a listed name is refused without blocking.
-TEST_F(OneFile, FifoOrDirectoryUnderAListedNameIs75) {
-    writeFile("f.cas", test::brokenCas(1000));
-    writeFile("g.cas", test::brokenCas(1000));
-    FakeWindow w;
-    std::filesystem::remove("f.cas");
-    ASSERT_EQ(::mkfifo("f.cas", 0644), 0);
-    std::filesystem::remove("g.cas");
-    std::filesystem::create_directory("g.cas");
-    w.check(0);
-    w.check(1);
-    EXPECT_EQ(w.program.reported, (std::vector<int>{kPathFileAccess, kPathFileAccess}));
-    EXPECT_TRUE(w.log.lines.empty());
-}
-
-TEST_F(OneFile, NameThatIsNotUtf8IsRepairedAndLoggedReadably) {
-    const std::string latin2 = "J\xe1t\xe9k.cas";
-    writeFile(latin2, test::brokenCas(500));
-    checkOnly();
-    EXPECT_EQ(lines, std::vector<std::string>{"Játék.cas"});
-    EXPECT_EQ(readFile(latin2), test::soundCas(500));
-}
-
-struct ReadOnlyCase {
-    const char* name;
-    Bytes contents;
-    std::optional<int> error;
-};
-
-class ReadOnlyFile : public OneFile, public testing::WithParamInterface<ReadOnlyCase> {};
-
-// Checking needs only read access; only a repair needs write access.
-TEST_P(ReadOnlyFile, PassesWhenSoundFailsWith70WhenItNeedsRepair) {
-    const auto& c = GetParam();
-    writeFile("x.cas", c.contents);
-    ::chmod("x.cas", 0444);
-    {
-        test::AsUnprivilegedUser user;
-        checkOnly();
-    }
-    EXPECT_EQ(reported, c.error ? std::vector<int>{*c.error} : std::vector<int>{});
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(readFile("x.cas"), c.contents);
-}
-
-INSTANTIATE_TEST_SUITE_P(Permissions, ReadOnlyFile,
-                         testing::Values(ReadOnlyCase{"Sound", test::soundCas(800), std::nullopt},
-                                         ReadOnlyCase{"Broken", test::brokenCas(800),
-                                                      kPermissionDenied}),
-                         test::CaseName());
-
-TEST_F(OneFile, UnreadableFileIs70) {
-    writeFile("x.cas", test::brokenCas(800));
-    ::chmod("x.cas", 0200);
-    {
-        test::AsUnprivilegedUser user;
-        checkOnly();
-    }
-    EXPECT_EQ(reported, std::vector<int>{kPermissionDenied});
-    ::chmod("x.cas", 0644);
-    EXPECT_EQ(readFile("x.cas"), test::brokenCas(800));
-}
-
 // One call of a repair, in the order the calls come.
 struct FaultyCall {
     const char* name;

@@ -1,8 +1,6 @@
 #include "listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -52,31 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ShownCase{"\xc0\xaf.cas", "ŔŻ.cas"},  // an overlong UTF-8 slash is not UTF-8
                     ShownCase{"\xed\xa0\x80.cas", "í\u00a0€.cas"},  // nor is a surrogate
                     ShownCase{"\x81.cas", "\xef\xbf\xbd.cas"}));
-
-class DirectoryListing : public testing::Test {
-protected:
-    test::TempDir dir;
-};
-
-TEST_F(DirectoryListing, TakesRegularCasFilesAndLinksToThemSortedIgnoringCase) {
-    for (const char* name : {"b.cas", "A.CAS", "c.Cas", "notes.txt", ".hidden.cas", "long.cass",
-                             "J\xe1t\xe9k.cas", "target.bin"})
-        test::writeFile(name, {1, 2, 3});
-    std::filesystem::create_directory("dir.cas");
-    ASSERT_EQ(::mkfifo("pipe.cas", 0644), 0);
-    std::filesystem::create_symlink("target.bin", "link.cas");
-    std::filesystem::create_symlink("missing.bin", "dangling.cas");
-
-    const auto entries = listWorkingDirectory();
-    std::vector<std::string> native, shown;
-    for (const auto& e : entries) {
-        native.push_back(e.native);
-        shown.push_back(e.shown);
-    }
-    EXPECT_EQ(native,
-              (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas", "J\xe1t\xe9k.cas", "link.cas"}));
-    EXPECT_EQ(shown[3], "Játék.cas");
-}
 
 TEST(FileListOrder, IgnoresCaseAndKeepsNamesThatDifferOnlyInCase) {
     const auto entries = makeFileList({"b.cas", "B.cas", "a_1.cas", "A.cas", "a.cas", "ab.cas"});

@@ -1,7 +1,5 @@
 #include "temp_dir.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,10 +10,7 @@ namespace vorlind::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "vorlind-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+TempDir::TempDir() : previous_(fs::current_path()), path_(makeTempDir()) {
     // Others may enter, so that tests that drop root privileges still reach their files.
     fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
@@ -29,14 +24,14 @@ TempDir::~TempDir() {
 }
 
 void writeFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fsPath(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + name);
 }
 
 Bytes readFile(const std::string& name, std::size_t limit) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(fsPath(name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + name);
     Bytes b;
     for (std::istreambuf_iterator<char> it(in), end; it != end && b.size() < limit; ++it)
@@ -66,22 +61,6 @@ Bytes soundCas(std::int64_t length) {
 
 Bytes brokenCas(std::int64_t length) {
     return casBytes(length, 1, 0, 1, 1, 0);
-}
-
-namespace {
-constexpr uid_t kNobody = 65534;
-}
-
-AsUnprivilegedUser::AsUnprivilegedUser() {
-    if (::geteuid() != 0) return;
-    if (::setegid(kNobody) != 0 || ::seteuid(kNobody) != 0)
-        throw std::runtime_error("cannot drop root privileges");
-    switched_ = true;
-}
-
-AsUnprivilegedUser::~AsUnprivilegedUser() {
-    if (!switched_) return;
-    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::terminate();
 }
 
 }  // namespace vorlind::test

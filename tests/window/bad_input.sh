@@ -7,18 +7,14 @@
 # Usage: bad_input.sh path/to/vorlind
 set -euo pipefail
 
-if [ -z "${VORLIND_E2E_DISPLAY:-}" ]; then
-    # -ac: the program may run as an unprivileged user, who cannot read the root's X cookie.
-    VORLIND_E2E_DISPLAY=1 exec xvfb-run -a -s "-ac -screen 0 800x600x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
 
 vorlind=$(realpath "$1")
 work=
 pid=
-trap 'stop; [ -n "$work" ] && rm -rf "$work"' EXIT
+trap 'stop; stop_display; [ -n "$work" ] && rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/x_driver.sh"
+start_display -ac
 run_as=("${unprivileged[@]}")
 
 if [ "$(id -u)" -eq 0 ] && ! as_user test -x "$vorlind"; then

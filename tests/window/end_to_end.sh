@@ -4,23 +4,21 @@
 # Usage: end_to_end.sh path/to/vorlind path/to/fixtures
 set -euo pipefail
 
-if [ -z "${VORLIND_E2E_DISPLAY:-}" ]; then
-    VORLIND_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
 
 vorlind=$(realpath "$1")
 data=$(realpath "$2")
 work=$(mktemp -d)
 pid=
 cleanup() {
-    stop || true
+    stop
+    stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 run_as=()
 source "$(dirname "$0")/x_driver.sh"
+start_display
 
 passed=0
 

@@ -4,19 +4,16 @@
 # Usage: valgrind_run.sh path/to/vorlind path/to/fixtures
 set -euo pipefail
 
-if [ -z "${VORLIND_E2E_DISPLAY:-}" ]; then
-    VORLIND_E2E_DISPLAY=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
-fi
-unset QT_QPA_PLATFORM
 
 vorlind=$(realpath "$1")
 data=$(realpath "$2")
 work=$(mktemp -d)
 log=$(mktemp)
 pid=
-trap 'stop; rm -rf "$work"; [ -n "${KEEP_LOG:-}" ] && cp "$log" /tmp/vg.log; rm -f "$log"' EXIT
+trap 'stop; stop_display; rm -rf "$work" "$log"' EXIT
 
 source "$(dirname "$0")/x_driver.sh"
+start_display
 run_as=(valgrind --tool=memcheck --log-file="$log" --num-callers=40)
 patience=1200  # everything is some fifty times slower under memcheck
 

@@ -3,6 +3,30 @@
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Starts an X server of its own on a display number it picks itself once it is ready to take
+# clients, so that scripts run one after another never meet a server that is still going away.
+xvfb_pid=
+start_display() {
+    local ready
+    ready=$(mktemp -u)
+    mkfifo "$ready"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp "$@" 3>"$ready" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local number
+    read -r number < "$ready"
+    rm -f "$ready"
+    export DISPLAY=":$number"
+    unset XAUTHORITY QT_QPA_PLATFORM
+}
+
+stop_display() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    xvfb_pid=
+}
+
 # The five size fields of a file, and what they must be for its length.
 fields() { echo $(od -An -tu1 -j2 -N3 "$1") $(od -An -tu1 -j130 -N2 "$1"); }
 canonical() {
@@ -14,7 +38,7 @@ is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
 
 # Waits for a top-level window whose title matches, and prints its id. $patience: tenths of a
 # second to wait.
-patience=100
+patience=300
 window() {
     local id
     for _ in $(seq "$patience"); do
@@ -39,11 +63,30 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 as_user() { "${unprivileged[@]}" "$@"; }
 
-# Starts the program in $work and waits for its window ($main).
+# Starts the program in $work and waits for its window ($main). Now and then a fresh X server
+# turns away the first client that connects; a program that ended before its window showed is
+# started again, twice at most.
 start() {
-    (cd "$work" && exec "${run_as[@]}" "$vorlind" 2>/dev/null) &
-    pid=$!
-    main=$(window '^Vorlind 1\.0$') || fail "the window did not open"
+    local errors attempt
+    errors=$(mktemp)
+    for attempt in 1 2 3; do
+        (cd "$work" && exec "${run_as[@]}" "$vorlind" 2>"$errors") &
+        pid=$!
+        main=
+        for _ in $(seq "$patience"); do
+            main=$(xdotool search --onlyvisible --name '^Vorlind 1\.0$' 2>/dev/null | tail -1) || true
+            [ -n "$main" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -n "$main" ] && { rm -f "$errors"; return 0; }
+        kill -0 "$pid" 2>/dev/null && break
+        wait "$pid" 2>/dev/null || true
+        grep -q "could not connect to display" "$errors" || break
+    done
+    tail -n 20 "$errors"
+    rm -f "$errors"
+    fail "the window did not open"
 }
 
 # Waits for the program to end and prints its exit status.

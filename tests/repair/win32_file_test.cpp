@@ -1,0 +1,97 @@
+// One file's check and repair, and the listing, where Windows file attributes and sharing come in.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "case_name.h"
+#include "errors.h"
+#include "one_file.h"
+#include "win32_names.h"
+
+namespace vorlind {
+namespace {
+
+using test::Bytes;
+using test::OneFile;
+using test::readFile;
+using test::writeFile;
+
+struct ReadOnlyCase {
+    const char* name;
+    Bytes contents;
+    std::optional<int> error;
+};
+
+class ReadOnlyAttribute : public OneFile, public testing::WithParamInterface<ReadOnlyCase> {};
+
+// Checking needs only read access; only a repair needs write access.
+TEST_P(ReadOnlyAttribute, PassesWhenSoundFailsWith70WhenItNeedsRepair) {
+    const auto& c = GetParam();
+    writeFile("x.cas", c.contents);
+    ASSERT_TRUE(::SetFileAttributesW(L"x.cas", FILE_ATTRIBUTE_READONLY));
+    HANDLE probe = ::CreateFileW(L"x.cas", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        ::SetFileAttributesW(L"x.cas", FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this user may write read-only files (Wine run as root)";
+    }
+    checkOnly();
+    ::SetFileAttributesW(L"x.cas", FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(reported, c.error ? std::vector<int>{*c.error} : std::vector<int>{});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(readFile("x.cas"), c.contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, ReadOnlyAttribute,
+                         testing::Values(ReadOnlyCase{"Sound", test::soundCas(800), std::nullopt},
+                                         ReadOnlyCase{"Broken", test::brokenCas(800),
+                                                      kPermissionDenied}),
+                         test::CaseName());
+
+TEST_F(OneFile, FileLockedByAnotherProgramIs70) {
+    writeFile("x.cas", test::brokenCas(800));
+    HANDLE other = ::CreateFileW(L"x.cas", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    checkOnly();
+    ::CloseHandle(other);
+    EXPECT_EQ(reported, std::vector<int>{kPermissionDenied});
+    EXPECT_EQ(readFile("x.cas"), test::brokenCas(800));
+}
+
+TEST_F(OneFile, DirectoryUnderAListedNameIs75) {
+    writeFile("x.cas", test::brokenCas(800));
+    test::FakeWindow w;
+    std::filesystem::remove("x.cas");
+    std::filesystem::create_directory("x.cas");
+    w.check(0);
+    EXPECT_EQ(w.program.reported, std::vector<int>{kPathFileAccess});
+}
+
+TEST_F(OneFile, UnicodeNameIsRepairedAndLogged) {
+    writeFile("Őrülő.cas", test::brokenCas(500));
+    checkOnly();
+    EXPECT_EQ(lines, std::vector<std::string>{"Őrülő.cas"});
+}
+
+class Win32Listing : public testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(Win32Listing, SkipsHiddenSystemDirectoriesAndShortNameMatches) {
+    for (const char* name : {"b.cas", "A.CAS", "hidden.cas", "system.cas", "long.cass", "c.Cas"})
+        writeFile(name, {1, 2, 3});
+    ::SetFileAttributesW(L"hidden.cas", FILE_ATTRIBUTE_HIDDEN);
+    ::SetFileAttributesW(L"system.cas", FILE_ATTRIBUTE_SYSTEM);
+    std::filesystem::create_directory("dir.cas");
+    std::vector<std::string> names;
+    for (const auto& e : listWorkingDirectory()) names.push_back(e.native);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas"}));
+}
+
+}  // namespace
+}  // namespace vorlind

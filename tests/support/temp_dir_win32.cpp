@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace vorlind::test {
+
+std::filesystem::path fsPath(const std::string& name) {
+    return std::u8string(name.begin(), name.end());
+}
+
+std::filesystem::path makeTempDir() {
+    const auto base = std::filesystem::temp_directory_path();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        const auto dir =
+            base / ("vorlind-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                    std::to_string(::GetTickCount64()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(dir)) return dir;
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+// Windows tests need no change of user: a file is made unwritable by its attributes or by
+// holding it open without sharing.
+AsUnprivilegedUser::AsUnprivilegedUser() = default;
+AsUnprivilegedUser::~AsUnprivilegedUser() = default;
+
+}  // namespace vorlind::test
