@@ -1,0 +1,156 @@
+// The Windows window in-process under Wine or Windows: the button, the log list box, the error
+// box, the files on disk, and the end of the program.
+#include "form1.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form1_facts.h"
+#include "temp_dir.h"
+#include "win32_names.h"
+#include "win32_program.h"
+
+namespace vorlind {
+namespace {
+
+// What the error box showed, read while it was up, before it was dismissed with OK.
+struct SeenBox {
+    std::wstring title, text;
+    bool stopIcon = false;
+    bool seen = false;
+};
+SeenBox seenBox;
+
+BOOL CALLBACK findBox(HWND window, LPARAM) {
+    wchar_t kind[32];
+    ::GetClassNameW(window, kind, 32);
+    if (std::wstring(kind) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+    wchar_t buffer[256];
+    ::GetWindowTextW(window, buffer, 256);
+    seenBox.title = buffer;
+    ::GetDlgItemTextW(window, 0xFFFF, buffer, 256);  // the text's control
+    seenBox.text = buffer;
+    const HICON stop = ::LoadIconW(nullptr, MAKEINTRESOURCEW(32513));  // the stop icon
+    for (int id : {0x14, 0x440})  // the icon's control on Windows and on Wine
+        if (reinterpret_cast<HICON>(::SendDlgItemMessageW(window, id, STM_GETICON, 0, 0)) == stop)
+            seenBox.stopIcon = true;
+    seenBox.seen = true;
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK dismissBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), findBox, 0);
+    if (seenBox.seen) ::KillTimer(nullptr, timer);
+}
+
+// Messages left from one test (a quit, a late paint) must not reach the next one's modal box.
+void drainMessages() {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) continue;
+        ::DispatchMessageW(&m);
+    }
+}
+
+class Win32Form1 : public testing::Test {
+protected:
+    void open(const std::vector<std::pair<std::string, test::Bytes>>& files = {}) {
+        for (const auto& [name, bytes] : files) test::writeFile(name, bytes);
+        form = std::make_unique<Form1>(program);
+    }
+    void TearDown() override {
+        form.reset();
+        drainMessages();
+    }
+
+    std::vector<std::string> log() const {
+        std::vector<std::string> lines;
+        HWND list = form->control(Form1::kList1);
+        const auto n = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            std::wstring line(static_cast<std::size_t>(
+                                  ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)),
+                              L'\0');
+            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                           reinterpret_cast<LPARAM>(line.data()));
+            lines.push_back(narrow(line));
+        }
+        return lines;
+    }
+
+    void click() { ::SendMessageW(form->control(Form1::kCommand3), BM_CLICK, 0, 0); }
+
+    test::TempDir dir;
+    std::vector<int> statuses;
+    Win32Program program{[this](int status) { statuses.push_back(status); }};
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Win32Form1, OpensAsTheFormSays) {
+    open({{"b.cas", test::soundCas(300)}, {"A.CAS", test::soundCas(300)}});
+    wchar_t caption[64];
+    ::GetWindowTextW(form->window(), caption, 64);
+    EXPECT_EQ(narrow(caption), "Vorlind 1.0");
+    const LONG style = ::GetWindowLongW(form->window(), GWL_STYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_TRUE(style & WS_SYSMENU);
+    RECT client;
+    ::GetClientRect(form->window(), &client);
+    const int dpi = ::GetDeviceCaps(::GetDC(nullptr), LOGPIXELSY);
+    EXPECT_EQ(client.right, form::toPixels(form::kClientWidth, dpi));
+    EXPECT_EQ(client.bottom, form::toPixels(form::kClientHeight, dpi));
+    EXPECT_FALSE(::IsWindowEnabled(form->control(Form1::kFile1)));
+    EXPECT_EQ(::SendMessageW(form->control(Form1::kFile1), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(::IsWindowVisible(form->control(Form1::kText1)));
+    wchar_t button[64];
+    ::GetWindowTextW(form->control(Form1::kCommand3), button, 64);
+    EXPECT_EQ(narrow(button), form::kCommand3Caption);
+}
+
+TEST_F(Win32Form1, ARunRepairsAndLogsThenCounts) {
+    open({{"a.cas", test::brokenCas(1000)},
+          {"b.cas", test::soundCas(2000)},
+          {"c.cas", test::brokenCas(144)}});
+    click();
+    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "c.cas", "*************************",
+                                               " 2  Hiba javítva."}));
+    EXPECT_EQ(::SendMessageW(form->control(Form1::kList1), LB_GETCURSEL, 0, 0), 3);
+    EXPECT_FALSE(::IsWindowVisible(form->control(Form1::kText1)));
+    EXPECT_EQ(test::readFile("a.cas"), test::soundCas(1000));
+    EXPECT_EQ(test::readFile("c.cas"), test::soundCas(144));
+    click();
+    EXPECT_EQ(log(), (std::vector<std::string>{"*************************", " 0  Hiba javítva."}));
+    EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(Win32Form1, ErrorShowsTheNumberThenEndsTheProgram) {
+    open({{"a.cas", test::brokenCas(1000)},
+          {"b.cas", test::brokenCas(100)},
+          {"c.cas", test::brokenCas(1000)}});
+    seenBox = {};
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, dismissBox);
+    click();
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(seenBox.seen);
+    EXPECT_EQ(narrow(seenBox.title), "Vorlind");
+    EXPECT_EQ(narrow(seenBox.text), "6");
+    EXPECT_TRUE(seenBox.stopIcon);
+    EXPECT_EQ(statuses, std::vector<int>{1});
+    EXPECT_EQ(log(), std::vector<std::string>{"a.cas"});
+    EXPECT_EQ(test::readFile("b.cas"), test::brokenCas(100));
+    EXPECT_EQ(test::readFile("c.cas"), test::brokenCas(1000));
+}
+
+TEST_F(Win32Form1, ClosingTheWindowEndsTheProgram) {
+    open();
+    ::SendMessageW(form->window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(statuses, std::vector<int>{0});
+}
+
+}  // namespace
+}  // namespace vorlind

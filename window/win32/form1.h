@@ -1,0 +1,93 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ports.h"
+#include "win32_program.h"
+
+namespace vorlind {
+
+// The program's one window in plain Win32: the repair button, the description, the run log and
+// the file list.
+class Form1 {
+public:
+    enum Id { kCommand3 = 3, kText1 = 1, kList1 = 2, kFile1 = 4 };
+
+    // Lists the working directory once, now, into the file list, and shows the window.
+    explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem());
+    ~Form1();
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    HWND window() const { return window_; }
+    HWND control(Id id) const { return ::GetDlgItem(window_, id); }
+    // Keyboard handling the message loop gives the window first: Tab in the form's own order,
+    // Enter on the button. Returns whether it took the message.
+    bool takeKey(const MSG& message);
+
+private:
+    class Files final : public FileList {
+    public:
+        explicit Files(Form1& form) : form_(form) {}
+        std::size_t count() const override { return form_.entries_.size(); }
+        const FileEntry& selected() const override { return form_.entries_.at(selected_); }
+        // The list box tells no one when its selection is set by code, so this raises the
+        // per-file check itself, every time.
+        void setSelectedIndex(std::size_t index) override;
+        void showSelected();
+
+    private:
+        Form1& form_;
+        std::size_t selected_ = 0;
+    };
+
+    class Log final : public RunLog {
+    public:
+        explicit Log(Form1& form) : form_(form) {}
+        void clear() override;
+        void append(const std::string& line) override;
+        std::size_t count() const override { return count_; }
+        void select(std::size_t index) override;
+
+    private:
+        Form1& form_;
+        std::size_t count_ = 0;
+    };
+
+    class Services final : public WindowServices {
+    public:
+        explicit Services(Form1& form) : form_(form) {}
+        void hideDescription() override;
+        void repaintNow() override;
+
+    private:
+        Form1& form_;
+    };
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT handle(UINT message, WPARAM w, LPARAM l);
+    void create();
+    void drawButton(const DRAWITEMSTRUCT& item);
+
+    void Command3_Click();
+    void File1_Click();
+    void Form_Unload();
+
+    Win32Program& program_;
+    std::vector<FileEntry> entries_;
+    Files fileList_{*this};
+    Log log_{*this};
+    Services services_{*this};
+    Ports ports_;
+
+    HWND window_ = nullptr;
+    HFONT buttonFont_ = nullptr;
+    HFONT textFont_ = nullptr;
+    HFONT listFont_ = nullptr;
+    HBRUSH logBrush_ = nullptr;
+};
+
+}  // namespace vorlind
