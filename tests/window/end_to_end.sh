@@ -27,10 +27,7 @@ cp "$data"/*.cas "$data"/*.CAS "$work"/
 cp "$data"/sound-domino.cas "$work/sound.before"
 start
 press "$main" space
-for f in "$work"/*.cas "$work"/*.CAS; do
-    for _ in $(seq 50); do is_sound "$f" && break; sleep 0.1; done
-    is_sound "$f" || fail "$(basename "$f") was not repaired: $(fields "$f") vs $(canonical "$f")"
-done
+expect_repaired "$work"/*.cas "$work"/*.CAS
 cmp -s "$work/sound.before" "$work/sound-domino.cas" || fail "a sound file was changed"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
@@ -44,11 +41,7 @@ head -c 100 /dev/zero > "$work/b.cas"
 head -c 1000 /dev/zero > "$work/c.cas"
 start
 press "$main" Return
-box=$(window '^Vorlind$') || fail "no error box"
-[ "$(xdotool getwindowname "$box")" = "Vorlind" ] || fail "the box's title"
-press "$box" Return
-status=$(finish)
-[ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
+expect_error_box_then_end
 is_sound "$work/a.cas" || fail "a.cas, before the short file, was not repaired"
 cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"
 cmp -s "$work/c.cas" <(head -c 1000 /dev/zero) || fail "c.cas, after the short file, was changed"

@@ -21,10 +21,7 @@ cp "$data"/*.cas "$data"/*.CAS "$work"/
 head -c 100 /dev/zero > "$work/zz-too-short.cas"
 start
 press "$main" space
-box=$(window '^Vorlind$') || fail "no error box"
-press "$box" Return
-status=$(finish)
-[ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
+expect_error_box_then_end
 
 # An error is the program's own when one of its top three frames is in the program's namespace;
 # the rest come from the libraries beneath (xcb sends padding bytes it never set, for one).

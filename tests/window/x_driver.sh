@@ -105,3 +105,21 @@ stop() {
     fi
     pid=
 }
+
+# Waits until each file given is sound, as a run repairs them one by one.
+expect_repaired() {
+    local f
+    for f in "$@"; do
+        for _ in $(seq "$patience"); do is_sound "$f" && break; sleep 0.1; done
+        is_sound "$f" || fail "$(basename "$f") was not repaired: $(fields "$f") vs $(canonical "$f")"
+    done
+}
+
+# The error box comes up; OK on it ends the program with a non-zero status.
+expect_error_box_then_end() {
+    local box status
+    box=$(window '^Vorlind$') || fail "no error box"
+    press "$box" Return
+    status=$(finish)
+    [ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
+}

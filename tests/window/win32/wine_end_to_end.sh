@@ -25,10 +25,7 @@ passed=0
 cp "$data"/*.cas "$data"/*.CAS "$work"/
 start
 press "$main" space
-for f in "$work"/*.cas "$work"/*.CAS; do
-    for _ in $(seq 100); do is_sound "$f" && break; sleep 0.1; done
-    is_sound "$f" || fail "$(basename "$f") was not repaired"
-done
+expect_repaired "$work"/*.cas "$work"/*.CAS
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
 stop
 passed=$((passed + 1))
@@ -38,10 +35,7 @@ head -c 1000 /dev/zero > "$work/a.cas"
 head -c 100 /dev/zero > "$work/b.cas"
 start
 press "$main" space
-box=$(window '^Vorlind$') || fail "no error box"
-press "$box" Return
-status=$(finish)
-[ "$status" -ne 0 ] || fail "the program ended with status 0 after an error"
+expect_error_box_then_end
 is_sound "$work/a.cas" || fail "a.cas was not repaired"
 cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"
 passed=$((passed + 1))
