@@ -8,7 +8,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "header.h"
+#include "temp_dir.h"
 
 namespace vorlind::bench {
 
@@ -27,16 +27,8 @@ const fs::path& root() {
 }
 
 std::vector<std::uint8_t> contents(const std::string& kind, std::size_t length) {
-    std::vector<std::uint8_t> b(length, 0x5A);
-    if (kind == "sound") {
-        const SizeFields f = canonicalFields(static_cast<std::int64_t>(length));
-        b[2] = f.blockLow;
-        b[3] = f.blockHigh;
-        b[4] = f.lastBlockBytes;
-        b[130] = f.programLow;
-        b[131] = f.programHigh;
-    }
-    return b;
+    const auto n = static_cast<std::int64_t>(length);
+    return kind == "sound" ? test::soundCas(n) : test::brokenCas(n);
 }
 
 void writeAll(int fd, const void* data, std::size_t size, std::int64_t offset) {

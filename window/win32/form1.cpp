@@ -15,10 +15,13 @@ constexpr wchar_t kClassName[] = L"VorlindForm1";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, no min or max
 
 int dotsPerInch() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
+    static const int dpi = [] {
+        HDC screen = ::GetDC(nullptr);
+        const int d = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
 }
 
 int px(int twips) {
@@ -38,10 +41,6 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
         0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, px(c.place.left),
         px(c.place.top), px(c.place.width), px(c.place.height), parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
-}
-
-std::wstring crlf(std::string_view text) {
-    return widen(text);
 }
 
 }  // namespace
@@ -92,7 +91,7 @@ void Form1::create() {
                              WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, kList1);
     HWND text1 = makeControl(window_, L"EDIT", form::kText1,
                              WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                             kText1, crlf(form::kText1Contents));
+                             kText1, widen(form::kText1Contents));
     // In front of the run log it covers.
     ::SetWindowPos(text1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SendMessageW(command3, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
