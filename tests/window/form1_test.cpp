@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "fakes.h"
 #include "form1_facts.h"
 #include "header.h"
+#include "lines_view.h"
 #include "qt_program.h"
 #include "temp_dir.h"
 
@@ -41,8 +41,8 @@ struct Rig {
 
     QStringList log() const {
         QStringList lines;
-        const auto* model = find<QListView>("List1")->model();
-        for (int i = 0; i < model->rowCount(); ++i) lines << model->index(i, 0).data().toString();
+        const auto* view = find<LinesView>("List1");
+        for (std::size_t i = 0; i < view->rowCount(); ++i) lines << view->rowText(i);
         return lines;
     }
 
@@ -189,10 +189,10 @@ private slots:
                  {"A.CAS", test::soundCas(300)},
                  {"notes.txt", test::soundCas(300)}});
         test::writeFile("later.cas", test::soundCas(300));
-        const auto* model = rig.find<QListView>("File1")->model();
-        QCOMPARE(model->rowCount(), 2);
-        QCOMPARE(model->index(0, 0).data().toString(), QString("A.CAS"));
-        QCOMPARE(model->index(1, 0).data().toString(), QString("b.cas"));
+        const auto* view = rig.find<LinesView>("File1");
+        QCOMPARE(view->rowCount(), 2u);
+        QCOMPARE(view->rowText(0), QString("A.CAS"));
+        QCOMPARE(view->rowText(1), QString("b.cas"));
     }
 
     void run_data() {
@@ -216,7 +216,7 @@ private slots:
         if (press == "return") QTest::keyClick(button, Qt::Key_Return);
         QCOMPARE(rig.log(),
                  QStringList({"a.cas", "c.cas", "*************************", " 2  Hiba javítva."}));
-        QCOMPARE(rig.find<QListView>("List1")->currentIndex().row(), 3);
+        QCOMPARE(rig.find<LinesView>("List1")->currentRow(), 3u);
         QVERIFY(!rig.find("Text1")->isVisible());
         QCOMPARE(test::readFile("a.cas"), test::soundCas(1000));
         QCOMPARE(test::readFile("c.cas"), test::soundCas(144));
@@ -253,9 +253,9 @@ private slots:
         Rig rig(files);
         rig.showActive();
         rig.find<QPushButton>("Command3")->click();
-        const auto* list = rig.find<QListView>("List1");
-        const QRect lastFile = list->visualRect(list->model()->index(4, 0))
-                                   .translated(list->viewport()->mapTo(rig.form.get(), QPoint()));
+        const auto* list = rig.find<LinesView>("List1");
+        const QRect lastFile =
+            list->rowRect(4).translated(list->viewport()->mapTo(rig.form.get(), QPoint()));
         QVERIFY(greenOnScreen(rig, lastFile) > 0);
     }
 
@@ -310,11 +310,11 @@ private slots:
         std::vector<int> statuses;
         QtProgram program([&](int status) { statuses.push_back(status); });
         Form1 form(program);
-        QCOMPARE(form.findChild<QListView*>("File1")->model()->rowCount(), 100000);
+        QCOMPARE(form.findChild<LinesView*>("File1")->rowCount(), 100000u);
         form.findChild<QPushButton*>("Command3")->click();
-        const auto* log = form.findChild<QListView*>("List1")->model();
-        QCOMPARE(log->rowCount(), 100002);
-        QCOMPARE(log->index(100001, 0).data().toString(), QString(" 100000  Hiba javítva."));
+        const auto* log = form.findChild<LinesView*>("List1");
+        QCOMPARE(log->rowCount(), 100002u);
+        QCOMPARE(log->rowText(100001), QString(" 100000  Hiba javítva."));
         QCOMPARE(test::readFile("t99999.cas"), test::soundCas(200));
         QVERIFY(statuses.empty());
     }

@@ -45,16 +45,6 @@ void paintLog(QWidget* w) {
     w->setPalette(p);
 }
 
-QListView* listView(QWidget* parent, QAbstractItemModel* model) {
-    auto* view = new QListView(parent);
-    view->setModel(model);
-    // Rows of one height let a list of 100,000 names lay out without measuring each row.
-    view->setUniformItemSizes(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    return view;
-}
-
 }  // namespace
 
 Form1::Form1(QtProgram& program, FileSystem& fileSystem)
@@ -62,8 +52,6 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      files_([](const FileEntry& e) { return QString::fromStdString(e.shown); }),
-      lines_([](const QString& line) { return line; }),
       ports_{fileList_, log_, services_, program, fileSystem} {
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
@@ -78,12 +66,15 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
     Command3->setFont(pickFont(form::kButtonFont));
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
-    File1 = listView(this, &files_);
+    File1 = new LinesView(
+        [this](std::size_t row) { return QString::fromStdString(files_[row].shown); }, this);
     place(File1, form::kFile1);
     File1->setEnabled(false);
-    files_.reset(listWorkingDirectory());
+    files_ = listWorkingDirectory();
+    File1->setRowCount(files_.size());
 
-    List1 = listView(this, &lines_);
+    List1 = new LinesView([this](std::size_t row) { return QString::fromStdString(lines_[row]); },
+                          this);
     place(List1, form::kList1);
     List1->setFont(pickFont(form::kList1Font));
     paintLog(List1);
@@ -108,24 +99,16 @@ void Form1::Files::setSelectedIndex(std::size_t index) {
 
 void Form1::Files::showSelected() {
     if (selected_ >= count()) return;
-    form_.File1->setCurrentIndex(form_.files_.index(static_cast<int>(selected_)));  // and scrolls
+    form_.File1->setCurrentRow(selected_);  // and scrolls
 }
 
 void Form1::Log::clear() {
-    pending_.clear();
-    form_.lines_.reset({});
-}
-
-std::size_t Form1::Log::count() const {
-    return form_.lines_.rows().size() + pending_.size();
+    form_.lines_.clear();
+    form_.List1->setRowCount(0);
 }
 
 void Form1::Log::show() {
-    std::vector<QString> rows;
-    rows.reserve(pending_.size());
-    for (const auto& line : pending_) rows.push_back(QString::fromStdString(line));
-    pending_.clear();
-    form_.lines_.append(rows);
+    form_.List1->setRowCount(form_.lines_.size());
 }
 
 void Form1::Services::hideDescription() {
@@ -138,21 +121,19 @@ void Form1::Services::hideDescription() {
 void Form1::Services::repaintNow() {
     // Nothing of a run reaches the screen between repaints, so the lists catch up here, once a
     // repaint rather than once a file: moving the file list's highlight and scrolling cost more
-    // than checking a file. A list view also lays out new rows lazily, in a pass over every row;
-    // scrolling to the last row lays them out now, so the repaint shows them.
+    // than checking a file.
     form_.fileList_.showSelected();
     form_.log_.show();
-    if (const int rows = form_.lines_.rowCount(); rows > 0)
-        form_.List1->scrollTo(form_.lines_.index(rows - 1));
-    form_.List1->repaint();
-    form_.File1->repaint();
+    if (!form_.lines_.empty()) form_.List1->scrollToRow(form_.lines_.size() - 1);
+    // Repainting one widget paints all that waits for paint in the window, in one pass and one
+    // flush: here the rows and scroll bars of both lists and nothing else. Repainting each list
+    // in turn would paint the file list twice and flush twice.
+    form_.List1->viewport()->repaint();
 }
 
 void Form1::Log::select(std::size_t index) {
     show();
-    const QModelIndex row = form_.lines_.index(static_cast<int>(index));
-    form_.List1->setCurrentIndex(row);
-    form_.List1->scrollTo(row);
+    form_.List1->setCurrentRow(index);
 }
 
 void Form1::Command3_Click() {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QListView>
 #include <QPlainTextEdit>
-#include <QString>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "colour_button.h"
-#include "lines_model.h"
+#include "lines_view.h"
 #include "ports.h"
 #include "qt_program.h"
 
@@ -25,8 +25,8 @@ private:
     class Files final : public FileList {
     public:
         explicit Files(Form1& form) : form_(form) {}
-        std::size_t count() const override { return form_.files_.rows().size(); }
-        const FileEntry& selected() const override { return form_.files_.rows().at(selected_); }
+        std::size_t count() const override { return form_.files_.size(); }
+        const FileEntry& selected() const override { return form_.files_.at(selected_); }
         void setSelectedIndex(std::size_t index) override;
         // Moves the list's highlight to the selected entry.
         void showSelected();
@@ -40,17 +40,14 @@ private:
     public:
         explicit Log(Form1& form) : form_(form) {}
         void clear() override;
-        void append(const std::string& line) override { pending_.push_back(line); }
-        std::size_t count() const override;
+        void append(const std::string& line) override { form_.lines_.push_back(line); }
+        std::size_t count() const override { return form_.lines_.size(); }
         void select(std::size_t index) override;
-        // Hands the lines appended since the last call to the list view.
+        // Lets the view show the lines appended since the last call.
         void show();
 
     private:
         Form1& form_;
-        // Each row inserted into a list view costs more than checking a file, so lines wait
-        // here and go to the view together, when the window is next repainted.
-        std::vector<std::string> pending_;
     };
 
     class Services final : public WindowServices {
@@ -68,16 +65,18 @@ private:
     void Form_Unload();
 
     QtProgram& program_;
-    RowsModel<FileEntry> files_;
-    RowsModel<QString> lines_;
+    std::vector<FileEntry> files_;
+    // The run log's lines, which the view reads as it paints; they reach the screen at the next
+    // repaint.
+    std::vector<std::string> lines_;
     Files fileList_{*this};
     Log log_{*this};
     Services services_{*this};
     Ports ports_;
 
     ColourButton* Command3;
-    QListView* File1;
-    QListView* List1;
+    LinesView* File1;
+    LinesView* List1;
     QPlainTextEdit* Text1;
 };
 
