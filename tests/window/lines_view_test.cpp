@@ -1,5 +1,6 @@
 #include "lines_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QtTest>
 #include <memory>
@@ -103,6 +104,35 @@ private slots:
         QVERIFY(view->rowRect(40).isEmpty());
         view->setCurrentRow(40);
         QCOMPARE(view->currentRow(), kNone);
+    }
+
+    void screenReadersSeeTheRowsAsListItems() {
+        auto view = pagedView();
+        view->setCurrentRow(7);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.get());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), int(kRows));
+        QVERIFY(!list->child(int(kRows)));
+        QAccessibleInterface* row = list->child(7);
+        QVERIFY(row);
+        QCOMPARE(list->child(7), row);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), QString("row 7"));
+        QCOMPARE(row->parent(), list);
+        QCOMPARE(list->indexOfChild(row), 7);
+        QVERIFY(row->state().selected);
+        QCOMPARE(list->focusChild(), row);
+        QVERIFY(!list->child(8)->state().selected);
+        // In view, a row has its place on screen; out of view, it has none.
+        QCOMPARE(list->childAt(row->rect().center().x(), row->rect().center().y()), row);
+        QVERIFY(list->child(90)->state().invisible);
+        QVERIFY(list->child(90)->rect().isEmpty());
+        // A row the list no longer has is invalid, not stale text.
+        view->setRowCount(5);
+        QCOMPARE(list->childCount(), 5);
+        QVERIFY(!row->isValid());
+        QVERIFY(row->text(QAccessible::Name).isEmpty());
     }
 };
 

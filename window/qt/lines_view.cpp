@@ -1,11 +1,14 @@
 #include "lines_view.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <climits>
+
+#include "lines_view_accessible.h"
 
 namespace vorlind {
 
@@ -23,6 +26,8 @@ constexpr int kIndent = 2;
 
 LinesView::LinesView(RowText rowText, QWidget* parent)
     : QAbstractScrollArea(parent), rowText_(std::move(rowText)) {
+    static const bool accessible = (QAccessible::installFactory(&linesViewAccessible), true);
+    (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
@@ -42,8 +47,19 @@ void LinesView::setCurrentRow(std::size_t row) {
         updateRow(current_);
         current_ = row;
         updateRow(current_);
+        tellScreenReaders();
     }
     scrollToRow(row);
+}
+
+void LinesView::tellScreenReaders() {
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(static_cast<int>(std::min<std::size_t>(current_, INT_MAX)));
+    QAccessible::updateAccessibility(&selection);
+    if (!hasFocus()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(selection.child());
+    QAccessible::updateAccessibility(&focus);
 }
 
 void LinesView::scrollToRow(std::size_t row) {
@@ -62,6 +78,12 @@ QRect LinesView::rowRect(std::size_t row) const {
     if (row >= rows_ || row < top || row - top >= shown) return {};
     const int y = static_cast<int>(row - top) * height;
     return QRect(0, y, viewport()->width(), height).intersected(viewport()->rect());
+}
+
+std::size_t LinesView::rowAt(QPoint at) const {
+    if (!viewport()->rect().contains(at)) return kNoRow;
+    const std::size_t row = topRow() + static_cast<std::size_t>(at.y() / rowHeight());
+    return row < rows_ ? row : kNoRow;
 }
 
 int LinesView::rowHeight() const {
@@ -117,8 +139,8 @@ void LinesView::paintEvent(QPaintEvent* event) {
 
 void LinesView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-    const int y = event->position().toPoint().y();
-    if (y >= 0) setCurrentRow(topRow() + static_cast<std::size_t>(y / rowHeight()));
+    if (const std::size_t row = rowAt(event->position().toPoint()); row != kNoRow)
+        setCurrentRow(row);
 }
 
 void LinesView::keyPressEvent(QKeyEvent* event) {

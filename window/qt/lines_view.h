@@ -32,6 +32,8 @@ public:
     void scrollToRow(std::size_t row);
     // Where a row stands in the viewport; empty while it is scrolled out of view.
     QRect rowRect(std::size_t row) const;
+    // The row at a point of the viewport, or kNoRow.
+    std::size_t rowAt(QPoint at) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +52,8 @@ private:
     std::size_t fullRows() const;
     void updateScrollBar();
     void updateRow(std::size_t row);
+    // Tells screen readers that the highlight moved.
+    void tellScreenReaders();
 
     RowText rowText_;
     std::size_t rows_ = 0;
