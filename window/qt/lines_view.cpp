@@ -6,18 +6,12 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
-#include <climits>
 
 #include "lines_view_accessible.h"
 
 namespace vorlind {
 
 namespace {
-
-// The scroll bar counts in int; a list longer than that scrolls as far as int reaches.
-int toScroll(std::size_t row) {
-    return static_cast<int>(std::min<std::size_t>(row, INT_MAX));
-}
 
 // Room left of the text, as a list box leaves it.
 constexpr int kIndent = 2;
@@ -26,8 +20,8 @@ constexpr int kIndent = 2;
 
 LinesView::LinesView(RowText rowText, QWidget* parent)
     : QAbstractScrollArea(parent), rowText_(std::move(rowText)) {
-    static const bool accessible = (QAccessible::installFactory(&linesViewAccessible), true);
-    (void)accessible;
+    [[maybe_unused]] static const bool accessible =
+        (QAccessible::installFactory(&linesViewAccessible), true);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
@@ -54,7 +48,7 @@ void LinesView::setCurrentRow(std::size_t row) {
 
 void LinesView::tellScreenReaders() {
     QAccessibleEvent selection(this, QAccessible::Selection);
-    selection.setChild(static_cast<int>(std::min<std::size_t>(current_, INT_MAX)));
+    selection.setChild(clampToInt(current_));
     QAccessible::updateAccessibility(&selection);
     if (!hasFocus()) return;
     QAccessibleEvent focus(this, QAccessible::Focus);
@@ -66,9 +60,9 @@ void LinesView::scrollToRow(std::size_t row) {
     if (row >= rows_) return;
     const std::size_t top = topRow();
     if (row < top)
-        verticalScrollBar()->setValue(toScroll(row));
+        verticalScrollBar()->setValue(clampToInt(row));
     else if (row >= top + fullRows())
-        verticalScrollBar()->setValue(toScroll(row - fullRows() + 1));
+        verticalScrollBar()->setValue(clampToInt(row - fullRows() + 1));
 }
 
 QRect LinesView::rowRect(std::size_t row) const {
@@ -101,8 +95,8 @@ std::size_t LinesView::fullRows() const {
 void LinesView::updateScrollBar() {
     const std::size_t page = fullRows();
     QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(toScroll(page));
-    bar->setRange(0, toScroll(rows_ > page ? rows_ - page : 0));
+    bar->setPageStep(clampToInt(page));
+    bar->setRange(0, clampToInt(rows_ > page ? rows_ - page : 0));
 }
 
 void LinesView::updateRow(std::size_t row) {
@@ -122,7 +116,7 @@ void LinesView::paintEvent(QPaintEvent* event) {
     const auto first = top + static_cast<std::size_t>(std::max(0, dirty.top()) / height);
     const auto last = std::min(rows_, top + static_cast<std::size_t>(dirty.bottom() / height) + 1);
     for (std::size_t row = first; row < last; ++row) {
-        const QRect r(0, static_cast<int>(row - top) * height, viewport()->width(), height);
+        const QRect r = rowRect(row);
         const bool current = row == current_;
         if (current) painter.fillRect(r, colours.color(group, QPalette::Highlight));
         painter.setPen(colours.color(group, current ? QPalette::HighlightedText : QPalette::Text));

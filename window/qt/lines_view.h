@@ -2,11 +2,18 @@
 
 #include <QAbstractScrollArea>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <limits>
 
 namespace vorlind {
+
+// Qt counts rows and scroll positions in int; a list longer than that counts as far as int
+// reaches.
+inline int clampToInt(std::size_t n) {
+    return static_cast<int>(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
+}
 
 // A list box of text rows of one height, scrolled a whole row at a time, as the list boxes of
 // the classic Windows controls are. It paints the rows in view straight from its owner and keeps

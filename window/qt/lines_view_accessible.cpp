@@ -2,8 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
-#include <algorithm>
-#include <climits>
 #include <unordered_map>
 
 #include "lines_view.h"
@@ -11,10 +9,6 @@
 namespace vorlind {
 
 namespace {
-
-int toIndex(std::size_t row) {
-    return static_cast<int>(std::min<std::size_t>(row, INT_MAX));
-}
 
 // One row, known by its place: a row that a cleared log no longer has is invalid until the log
 // grows past it again.
@@ -75,7 +69,7 @@ public:
         for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);
     }
 
-    int childCount() const override { return toIndex(view()->rowCount()); }
+    int childCount() const override { return clampToInt(view()->rowCount()); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || static_cast<std::size_t>(index) >= view()->rowCount()) return nullptr;
         const auto row = static_cast<std::size_t>(index);
@@ -87,15 +81,15 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* row = dynamic_cast<const RowAccessible*>(child);
-        return row && row->view() == view() && row->isValid() ? toIndex(row->row()) : -1;
+        return row && row->view() == view() && row->isValid() ? clampToInt(row->row()) : -1;
     }
     QAccessibleInterface* focusChild() const override {
         const std::size_t current = view()->currentRow();
-        return current == LinesView::kNoRow ? nullptr : child(toIndex(current));
+        return current == LinesView::kNoRow ? nullptr : child(clampToInt(current));
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const std::size_t row = view()->rowAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return row == LinesView::kNoRow ? nullptr : child(toIndex(row));
+        return row == LinesView::kNoRow ? nullptr : child(clampToInt(row));
     }
 
 private:
