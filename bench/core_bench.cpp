@@ -18,16 +18,15 @@ namespace {
 
 constexpr std::size_t kLength = 1000;
 
-// Per file: open, size, one read of the fields, close.
-bool floorCheck(const char* name, std::array<std::uint8_t, kFieldSpanSize>& span) {
+// Per file: open, size, one read of the header, close.
+bool floorCheck(const char* name, Header& header) {
     const int fd = ::open(name, O_RDONLY);
     if (fd < 0) throw std::runtime_error("open");
     struct stat st;
     ::fstat(fd, &st);
-    if (::pread(fd, span.data(), span.size(), kFieldSpanOffset) < 0)
-        throw std::runtime_error("read");
+    if (::pread(fd, header.data(), header.size(), 0) < 0) throw std::runtime_error("read");
     ::close(fd);
-    return isSound(fieldsFromSpan(span), st.st_size);
+    return isSound(sizeFields(header), st.st_size);
 }
 
 // ...and for a file that needs it: open for writing, write the two groups, close.
@@ -43,9 +42,9 @@ void floorRepair(const char* name) {
 }
 
 void floorRun(const Folder& f) {
-    std::array<std::uint8_t, kFieldSpanSize> span{};
+    Header header{};
     for (const auto& name : f.names)
-        if (!floorCheck(name.c_str(), span)) floorRepair(name.c_str());
+        if (!floorCheck(name.c_str(), header)) floorRepair(name.c_str());
 }
 
 void run(benchmark::State& state, const std::string& kind, bool vorlind) {

@@ -1,5 +1,7 @@
 #include "command3_click.h"
 
+#include "file1_click.h"
+
 namespace vorlind {
 
 std::string summaryLine(std::size_t repaired) {
@@ -11,6 +13,11 @@ std::string summaryLine(std::size_t repaired) {
 void Command3_Click(Ports& p) {
     p.log.clear();
     p.window.hideDescription();
+    // A folder read only in part must not end in a count that speaks for all of it.
+    if (const auto error = p.files.listingError()) {
+        stopWithError(p, *error);
+        return;
+    }
     const std::size_t n = p.files.count();
     for (std::size_t i = 0; i < n; ++i) {
         p.files.setSelectedIndex(i);

@@ -22,22 +22,30 @@ void writeFields(OpenFile& file, const SizeFields& f) {
 bool checkAndRepair(FileSystem& fs, const NativeName& name) {
     // The check opens for reading only: a sound file is never opened for writing, so a read-only
     // one passes and its modification time stays.
-    std::int64_t length;
-    FieldSpan span{};  // bytes past the end of a short file read as 0
+    FileStatus checked;
+    Header header{};  // bytes past the end of a short file read as 0
     {
         OpenFile file(fs, name, Access::Read);
-        length = file.size();
-        file.readAt(kFieldSpanOffset, span);
+        checked = file.status();
+        file.readAt(0, header);
         file.close();
     }
-    if (isSound(fieldsFromSpan(span), length)) return false;
+    if (isSound(sizeFields(header), checked.length)) return false;
 
     // Every new byte is known before the file is opened for writing, so a length the header
     // cannot hold (error 6) leaves the file untouched.
-    (void)canonicalFields(length);
+    const SizeFields fixed = canonicalFields(checked.length);
+    // In a file that does not begin with a tape header the five positions are its own data.
+    if (!isTapeFile(header, checked.length)) return false;
+
     OpenFile file(fs, name, Access::Write);
-    const SizeFields fixed = canonicalFields(file.size());
+    // The name may lead elsewhere since the check (the file renamed away, a link put in its
+    // place): write only into the very file that was read, as long as it was then.
+    if (file.status() != checked) throw RunError(kPathFileAccess);
     writeFields(file, fixed);
+    // Another program that truncated or grew the file meanwhile has left it with a header that
+    // does not state its length.
+    if (file.status().length != checked.length) throw RunError(kDeviceIo);
     file.close();
     return true;
 }
@@ -51,10 +59,14 @@ void File1_Click(Ports& p) {
         if (checkAndRepair(p.fileSystem, entry.native)) p.log.append(entry.shown);
         p.repaint.repaintIfDue(p.window);
     } catch (const RunError& e) {
-        p.repaint.repaintNow(p.window);
-        p.program.reportError(e.number());
-        p.program.endAfterError();
+        stopWithError(p, e.number());
     }
+}
+
+void stopWithError(Ports& p, int number) {
+    p.repaint.repaintNow(p.window);
+    p.program.reportError(number);
+    p.program.endAfterError();
 }
 
 }  // namespace vorlind

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -9,6 +10,33 @@ namespace vorlind {
 
 // A file name as the platform stores it: raw bytes on POSIX, UTF-8 on Windows.
 using NativeName = std::string;
+
+// Which file an open handle reaches: its volume (device) and its number there (inode, file
+// index). Two names that reach the same file give the same id.
+struct FileId {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct FileStatus {
+    FileId id;
+    std::int64_t length = 0;
+
+    friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
+// One entry of the working directory, as far as the listing needs to know it.
+struct DirectoryEntry {
+    enum class Kind {
+        File,    // a regular file
+        Other,   // anything the list never takes: a directory, a device, a hidden system file
+        Follow,  // a link, or a kind the directory does not tell: ask pointsToFile
+    };
+    NativeName name;
+    Kind kind;
+};
 
 // Platform file access, one small table of operations. Every operation reports a failure by
 // throwing RunError with its number; tests wrap a real table to inject a failure.
@@ -21,12 +49,23 @@ public:
 
     // Opens an existing file without creating, truncating or blocking on it.
     virtual Handle open(const NativeName& name, Access access) = 0;
-    // The length of an open file; a file that is not regular is refused here.
-    virtual std::int64_t size(Handle file) = 0;
+    // Which file is open, and its length; a file that is not regular is refused here.
+    virtual FileStatus status(Handle file) = 0;
     // Reads up to out.size() bytes at offset; returns how many there were before the end.
     virtual std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) = 0;
     virtual void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
     virtual void close(Handle file) = 0;
+
+    // Reading the working directory. A failure to open or to read it on is reported as 70 when
+    // reading it is not permitted, 57 for an I/O error, 75 otherwise; the end of the directory
+    // is no failure.
+    virtual Handle openDirectory() = 0;
+    virtual std::optional<DirectoryEntry> nextEntry(Handle directory) = 0;
+    // Whether an entry of kind Follow is a regular file or leads to one; a dangling link does
+    // not.
+    virtual bool pointsToFile(Handle directory, const NativeName& name) = 0;
+    // Never fails: everything was read by then.
+    virtual void closeDirectory(Handle directory) = 0;
 };
 
 // The real file system of the platform this is built for.
@@ -41,7 +80,7 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile();
 
-    std::int64_t size() { return fs_.size(handle_); }
+    FileStatus status() { return fs_.status(handle_); }
     std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> out) {
         return fs_.readAt(handle_, offset, out);
     }

@@ -10,6 +10,19 @@ std::int64_t word(std::uint8_t low, std::uint8_t high) {
     return high * 256 + low;
 }
 
+// A tape starts with its file type (0x01 or 0x11) and holds its program header from offset 128,
+// whose first byte is 0.
+constexpr std::size_t kFileTypeOffset = 0;
+constexpr std::size_t kProgramHeaderOffset = 128;
+
+constexpr auto kBlocks = static_cast<std::size_t>(kBlockGroupOffset);
+constexpr auto kProgram = static_cast<std::size_t>(kProgramGroupOffset);
+
+constexpr bool isField(std::size_t offset) {
+    return (offset >= kBlocks && offset < kBlocks + 3) ||
+           (offset >= kProgram && offset < kProgram + 2);
+}
+
 }  // namespace
 
 bool sizeRuleHolds(const SizeFields& f, std::int64_t length) {
@@ -45,9 +58,19 @@ SizeFields canonicalFields(std::int64_t length) {
     return f;
 }
 
-SizeFields fieldsFromSpan(const FieldSpan& span) {
-    constexpr std::size_t program = kProgramGroupOffset - kFieldSpanOffset;
-    return SizeFields{span[0], span[1], span[2], span[program], span[program + 1]};
+SizeFields sizeFields(const Header& h) {
+    return SizeFields{h[kBlocks], h[kBlocks + 1], h[kBlocks + 2], h[kProgram], h[kProgram + 1]};
+}
+
+bool isTapeFile(const Header& h, std::int64_t length) {
+    if (length < kHeaderSize) return false;
+    const std::uint8_t type = h[kFileTypeOffset];
+    if ((type == 0x01 || type == 0x11) && h[kProgramHeaderOffset] == 0x00) return true;
+    // A header of nothing but zeros holds no data to lose: a tape whose fields were never
+    // written.
+    for (std::size_t i = 0; i < h.size(); ++i)
+        if (!isField(i) && h[i] != 0) return false;
+    return true;
 }
 
 }  // namespace vorlind

@@ -37,11 +37,13 @@ std::uint8_t toByte(std::int64_t value);
 // The values a repair writes for a file of this length; RunError(6) outside 144..65679.
 SizeFields canonicalFields(std::int64_t length);
 
-// The header span that holds every field, read in one go: offsets 2 to 131.
-inline constexpr std::int64_t kFieldSpanOffset = kBlockGroupOffset;
-inline constexpr std::size_t kFieldSpanSize = kProgramGroupOffset + 2 - kBlockGroupOffset;
-using FieldSpan = std::array<std::uint8_t, kFieldSpanSize>;
+// The header as the check reads it, in one go: offsets 0 to 143.
+using Header = std::array<std::uint8_t, kHeaderSize>;
 
-SizeFields fieldsFromSpan(const FieldSpan& span);
+SizeFields sizeFields(const Header& header);
+
+// Whether the file begins with a tape header, so that the five positions hold its size fields.
+// A file named *.cas may be a picture, raw data or text, where they are bytes of its own.
+bool isTapeFile(const Header& header, std::int64_t length);
 
 }  // namespace vorlind

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "errors.h"
 #include "shown_name.h"
 
 namespace vorlind {
@@ -41,6 +42,29 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
         entries.push_back(FileEntry{std::move(name), std::move(shown)});
     }
     return entries;
+}
+
+Listing listWorkingDirectory(FileSystem& fs) {
+    std::vector<NativeName> names;
+    Listing listing;
+    FileSystem::Handle directory = 0;
+    bool open = false;
+    try {
+        directory = fs.openDirectory();
+        open = true;
+        while (auto entry = fs.nextEntry(directory)) {
+            if (!isListedName(entry->name)) continue;
+            using Kind = DirectoryEntry::Kind;
+            if (entry->kind == Kind::File ||
+                (entry->kind == Kind::Follow && fs.pointsToFile(directory, entry->name)))
+                names.push_back(std::move(entry->name));
+        }
+    } catch (const RunError& e) {
+        listing.error = e.number();
+    }
+    if (open) fs.closeDirectory(directory);
+    listing.entries = makeFileList(std::move(names));
+    return listing;
 }
 
 }  // namespace vorlind

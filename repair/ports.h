@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "listing.h"
@@ -18,6 +19,8 @@ public:
     // Selects an entry and raises File1_Click for it before returning, every time it is called,
     // even when the index does not change.
     virtual void setSelectedIndex(std::size_t index) = 0;
+    // The error number of a listing that could not read the whole directory, if it failed.
+    virtual std::optional<int> listingError() const = 0;
 };
 
 class RunLog {

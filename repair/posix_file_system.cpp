@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,43 +7,18 @@
 
 #include "errors.h"
 #include "file_system.h"
+#include "posix_errors.h"
 
 namespace vorlind {
 
 namespace {
 
-int openErrorNumber(int err) {
-    switch (err) {
-        case ENOENT:
-        case ENOTDIR:
-            return kFileNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY:
-        case EBUSY:
-            return kPermissionDenied;
-        default:  // EISDIR, ENXIO (a FIFO without a reader), ELOOP, ENAMETOOLONG, ...
-            return kPathFileAccess;
-    }
-}
-
-int ioErrorNumber(int err) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            return kDiskFull;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return kPermissionDenied;
-        default:
-            return kDeviceIo;
-    }
-}
-
 int fd(FileSystem::Handle h) {
     return static_cast<int>(h);
+}
+
+DIR* dir(FileSystem::Handle h) {
+    return reinterpret_cast<DIR*>(h);
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -59,11 +35,12 @@ public:
         return f;
     }
 
-    std::int64_t size(Handle file) override {
+    FileStatus status(Handle file) override {
         struct stat st;
-        if (::fstat(fd(file), &st) != 0) throw RunError(kDeviceIo);
+        if (::fstat(fd(file), &st) != 0) throw RunError(ioErrorNumber(errno));
         if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccess);
-        return static_cast<std::int64_t>(st.st_size);
+        return FileStatus{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+                          static_cast<std::int64_t>(st.st_size)};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -95,6 +72,47 @@ public:
         // could close a descriptor opened meanwhile, so EINTR counts as closed.
         if (::close(fd(file)) != 0 && errno != EINTR) throw RunError(ioErrorNumber(errno));
     }
+
+    Handle openDirectory() override {
+        DIR* d = ::opendir(".");
+        if (!d) throw RunError(directoryErrorNumber(errno));
+        return reinterpret_cast<Handle>(d);
+    }
+
+    std::optional<DirectoryEntry> nextEntry(Handle directory) override {
+        // readdir gives no entry both at the end and on a failure; only errno tells them apart.
+        errno = 0;
+        const dirent* e = ::readdir(dir(directory));
+        if (!e) {
+            if (errno != 0) throw RunError(directoryErrorNumber(errno));
+            return std::nullopt;
+        }
+        using Kind = DirectoryEntry::Kind;
+        const Kind kind = e->d_type == DT_REG                            ? Kind::File
+                          : e->d_type == DT_LNK || e->d_type == DT_UNKNOWN ? Kind::Follow
+                                                                           : Kind::Other;
+        return DirectoryEntry{e->d_name, kind};
+    }
+
+    bool pointsToFile(Handle directory, const NativeName& name) override {
+        struct stat st;
+        if (::fstatat(::dirfd(dir(directory)), name.c_str(), &st, 0) == 0)
+            return S_ISREG(st.st_mode);
+        switch (errno) {
+            // A dangling link, a loop, or a target beyond a folder this user may not enter:
+            // there is no file to check under this name.
+            case ENOENT:
+            case ENOTDIR:
+            case ELOOP:
+            case EACCES:
+            case ENAMETOOLONG:
+                return false;
+            default:
+                throw RunError(directoryErrorNumber(errno));
+        }
+    }
+
+    void closeDirectory(Handle directory) override { ::closedir(dir(directory)); }
 };
 
 }  // namespace

@@ -1,41 +1,15 @@
 #include <windows.h>
 
+#include <memory>
+
 #include "errors.h"
 #include "file_system.h"
+#include "win32_errors.h"
 #include "win32_names.h"
 
 namespace vorlind {
 
 namespace {
-
-int openErrorNumber(DWORD err) {
-    switch (err) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return kFileNotFound;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:  // open in another program that shares it with no one
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return kPermissionDenied;
-        default:
-            return kPathFileAccess;
-    }
-}
-
-int ioErrorNumber(DWORD err) {
-    switch (err) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return kDiskFull;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return kPermissionDenied;
-        default:
-            return kDeviceIo;
-    }
-}
 
 HANDLE handle(FileSystem::Handle h) {
     return reinterpret_cast<HANDLE>(h);
@@ -46,6 +20,22 @@ OVERLAPPED at(std::int64_t offset) {
     o.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
     o.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     return o;
+}
+
+std::uint64_t joined(DWORD high, DWORD low) {
+    return std::uint64_t{high} << 32 | low;
+}
+
+// A search over the working directory, with the entry FindFirstFileExW found before it is asked
+// for.
+struct Search {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW found{};
+    bool pending = false;
+};
+
+Search* search(FileSystem::Handle h) {
+    return reinterpret_cast<Search*>(h);
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -69,11 +59,13 @@ public:
         return reinterpret_cast<Handle>(h);
     }
 
-    std::int64_t size(Handle file) override {
+    FileStatus status(Handle file) override {
         if (::GetFileType(handle(file)) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
-        LARGE_INTEGER size;
-        if (!::GetFileSizeEx(handle(file), &size)) throw RunError(ioErrorNumber(::GetLastError()));
-        return size.QuadPart;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(handle(file), &info))
+            throw RunError(ioErrorNumber(::GetLastError()));
+        return FileStatus{{info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
+                          static_cast<std::int64_t>(joined(info.nFileSizeHigh, info.nFileSizeLow))};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -107,6 +99,49 @@ public:
 
     void close(Handle file) override {
         if (!::CloseHandle(handle(file))) throw RunError(ioErrorNumber(::GetLastError()));
+    }
+
+    Handle openDirectory() override {
+        auto s = std::make_unique<Search>();
+        // Every name, matched later by its long form: a "*.cas" pattern would also match names
+        // such as "long.cass" through their 8.3 short names.
+        s->find = ::FindFirstFileExW(L"*", FindExInfoBasic, &s->found, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (s->find == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            // The root of a drive has no "." entry, so an empty one finds nothing at all.
+            if (err != ERROR_FILE_NOT_FOUND && err != ERROR_NO_MORE_FILES)
+                throw RunError(directoryErrorNumber(err));
+        } else {
+            s->pending = true;
+        }
+        return reinterpret_cast<Handle>(s.release());
+    }
+
+    std::optional<DirectoryEntry> nextEntry(Handle directory) override {
+        Search& s = *search(directory);
+        if (s.find == INVALID_HANDLE_VALUE) return std::nullopt;
+        if (!s.pending) {
+            if (!::FindNextFileW(s.find, &s.found)) {
+                const DWORD err = ::GetLastError();
+                if (err == ERROR_NO_MORE_FILES) return std::nullopt;
+                throw RunError(directoryErrorNumber(err));
+            }
+        }
+        s.pending = false;
+        constexpr DWORD kSkipped =
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        using Kind = DirectoryEntry::Kind;
+        return DirectoryEntry{narrow(s.found.cFileName),
+                              (s.found.dwFileAttributes & kSkipped) ? Kind::Other : Kind::File};
+    }
+
+    // The search tells every entry's kind, so no entry is of kind Follow.
+    bool pointsToFile(Handle, const NativeName&) override { return false; }
+
+    void closeDirectory(Handle directory) override {
+        std::unique_ptr<Search> s(search(directory));
+        if (s->find != INVALID_HANDLE_VALUE) ::FindClose(s->find);
     }
 };
 

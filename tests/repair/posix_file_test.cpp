@@ -22,14 +22,14 @@ using test::readFile;
 using test::writeFile;
 using Op = FaultyFileSystem::Op;
 
-TEST_F(OneFile, SoundFileCostsOneOpenSizeReadAndCloseAndKeepsItsTime) {
+TEST_F(OneFile, SoundFileCostsOneOpenStatusReadAndCloseAndKeepsItsTime) {
     writeFile("x.cas", test::soundCas(2000));
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, "x.cas", old, 0), 0);
     FaultyFileSystem fs;
     checkOnly(fs);
     EXPECT_EQ(fs.calls(Op::OpenRead), 1);
-    EXPECT_EQ(fs.calls(Op::Size), 1);
+    EXPECT_EQ(fs.calls(Op::Status), 1);
     EXPECT_EQ(fs.calls(Op::Read), 1);
     EXPECT_EQ(fs.calls(Op::Close), 1);
     EXPECT_EQ(fs.calls(Op::OpenWrite), 0);

@@ -23,7 +23,7 @@ TEST_F(DirectoryListing, TakesRegularCasFilesAndLinksToThemSortedIgnoringCase) {
     std::filesystem::create_symlink("target.bin", "link.cas");
     std::filesystem::create_symlink("missing.bin", "dangling.cas");
 
-    const auto entries = listWorkingDirectory();
+    const auto entries = listWorkingDirectory().entries;
     std::vector<std::string> native, shown;
     for (const auto& e : entries) {
         native.push_back(e.native);

@@ -89,7 +89,7 @@ TEST_F(Win32Listing, SkipsHiddenSystemDirectoriesAndShortNameMatches) {
     ::SetFileAttributesW(L"system.cas", FILE_ATTRIBUTE_SYSTEM);
     std::filesystem::create_directory("dir.cas");
     std::vector<std::string> names;
-    for (const auto& e : listWorkingDirectory()) names.push_back(e.native);
+    for (const auto& e : listWorkingDirectory().entries) names.push_back(e.native);
     EXPECT_EQ(names, (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas"}));
 }
 

@@ -12,19 +12,19 @@ int FaultyFileSystem::calls(Op op) const {
 }
 
 void FaultyFileSystem::count(Op op) {
+    if (beforeCall) beforeCall(op);
     const int n = ++calls_[op];
     if (fault_ && fault_->op == op && fault_->nth == n) throw RunError(fault_->number);
 }
 
 FileSystem::Handle FaultyFileSystem::open(const NativeName& name, Access access) {
-    if (beforeOpen) beforeOpen();
     count(access == Access::Read ? Op::OpenRead : Op::OpenWrite);
     return real_.open(name, access);
 }
 
-std::int64_t FaultyFileSystem::size(Handle file) {
-    count(Op::Size);
-    return real_.size(file);
+FileStatus FaultyFileSystem::status(Handle file) {
+    count(Op::Status);
+    return real_.status(file);
 }
 
 std::size_t FaultyFileSystem::readAt(Handle file, std::int64_t offset,
@@ -50,6 +50,21 @@ void FaultyFileSystem::close(Handle file) {
     real_.close(file);
 }
 
+FileSystem::Handle FaultyFileSystem::openDirectory() {
+    count(Op::OpenDirectory);
+    return real_.openDirectory();
+}
+
+std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {
+    count(Op::NextEntry);
+    return real_.nextEntry(directory);
+}
+
+bool FaultyFileSystem::pointsToFile(Handle directory, const NativeName& name) {
+    count(Op::PointsToFile);
+    return real_.pointsToFile(directory, name);
+}
+
 void FakeFileList::setSelectedIndex(std::size_t index) {
     selectedIndex = index;
     ++selections;
@@ -57,7 +72,9 @@ void FakeFileList::setSelectedIndex(std::size_t index) {
 }
 
 FakeWindow::FakeWindow(FileSystem& fs) : ports{files, log, window, program, fs} {
-    files.entries = listWorkingDirectory();
+    Listing listing = listWorkingDirectory(fs);
+    files.entries = std::move(listing.entries);
+    files.error = listing.error;
     files.ports = &ports;
 }
 

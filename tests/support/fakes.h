@@ -15,19 +15,34 @@ namespace vorlind::test {
 // The real file system with a count of every call and, on request, one call that fails.
 class FaultyFileSystem final : public FileSystem {
 public:
-    enum class Op { OpenRead, OpenWrite, Size, Read, Write, Close };
+    enum class Op {
+        OpenRead,
+        OpenWrite,
+        Status,
+        Read,
+        Write,
+        Close,
+        OpenDirectory,
+        NextEntry,
+        PointsToFile,
+    };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
     void failOn(Op op, int nth, int number) { fault_ = Fault{op, nth, number}; }
-    // Called before every open, to look at the world between one file and the next.
-    std::function<void()> beforeOpen;
+    // Called before every call reaches the file system, to look at the world or change it
+    // between two steps.
+    std::function<void(Op)> beforeCall;
     int calls(Op op) const;
 
     Handle open(const NativeName& name, Access access) override;
-    std::int64_t size(Handle file) override;
+    FileStatus status(Handle file) override;
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
     void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
     void close(Handle file) override;
+    Handle openDirectory() override;
+    std::optional<DirectoryEntry> nextEntry(Handle directory) override;
+    bool pointsToFile(Handle directory, const NativeName& name) override;
+    void closeDirectory(Handle directory) override { real_.closeDirectory(directory); }
 
 private:
     struct Fault {
@@ -47,8 +62,10 @@ public:
     std::size_t count() const override { return entries.size(); }
     const FileEntry& selected() const override { return entries.at(selectedIndex); }
     void setSelectedIndex(std::size_t index) override;
+    std::optional<int> listingError() const override { return error; }
 
     std::vector<FileEntry> entries;
+    std::optional<int> error;
     std::size_t selectedIndex = 0;
     int selections = 0;
     Ports* ports = nullptr;

@@ -34,8 +34,9 @@ void writeFile(const std::string& name, const Bytes& bytes);
 // The whole file, or its first `limit` bytes.
 Bytes readFile(const std::string& name, std::size_t limit = SIZE_MAX);
 
-// File contents of the given length whose five size fields hold the given values; every other
-// byte carries a pattern, so a stray write shows.
+// A tape file of the given length whose five size fields hold the given values; every other
+// byte but the tape's marks (file type 0x11 at 0, 0 at 128) carries a pattern, so a stray write
+// shows.
 Bytes casBytes(std::int64_t length, std::uint8_t blockLow, std::uint8_t blockHigh,
                std::uint8_t lastBlockBytes, std::uint8_t programLow, std::uint8_t programHigh);
 // Contents of the given length with a sound header.

@@ -233,7 +233,9 @@ private slots:
                  {"d.cas", test::brokenCas(1000)}});
         rig.showActive();
         std::vector<int> green;
-        rig.fileSystem.beforeOpen = [&] {
+        rig.fileSystem.beforeCall = [&](test::FaultyFileSystem::Op op) {
+            using Op = test::FaultyFileSystem::Op;
+            if (op != Op::OpenRead && op != Op::OpenWrite) return;
             std::this_thread::sleep_for(RepaintPacer::kFrame + std::chrono::milliseconds(4));
             green.push_back(greenOnScreen(rig, rig.find("List1")->geometry()));
         };

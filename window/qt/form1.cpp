@@ -67,11 +67,11 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     File1 = new LinesView(
-        [this](std::size_t row) { return QString::fromStdString(files_[row].shown); }, this);
+        [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].shown); }, this);
     place(File1, form::kFile1);
     File1->setEnabled(false);
-    files_ = listWorkingDirectory();
-    File1->setRowCount(files_.size());
+    listing_ = listWorkingDirectory(fileSystem);
+    File1->setRowCount(listing_.entries.size());
 
     List1 = new LinesView([this](std::size_t row) { return QString::fromStdString(lines_[row]); },
                           this);

@@ -25,9 +25,10 @@ private:
     class Files final : public FileList {
     public:
         explicit Files(Form1& form) : form_(form) {}
-        std::size_t count() const override { return form_.files_.size(); }
-        const FileEntry& selected() const override { return form_.files_.at(selected_); }
+        std::size_t count() const override { return form_.listing_.entries.size(); }
+        const FileEntry& selected() const override { return form_.listing_.entries.at(selected_); }
         void setSelectedIndex(std::size_t index) override;
+        std::optional<int> listingError() const override { return form_.listing_.error; }
         // Moves the list's highlight to the selected entry.
         void showSelected();
 
@@ -65,7 +66,8 @@ private:
     void Form_Unload();
 
     QtProgram& program_;
-    std::vector<FileEntry> files_;
+    // The file list as read when the window opened, with its failure if it could not be read.
+    Listing listing_;
     // The run log's lines, which the view reads as it paints; they reach the screen at the next
     // repaint.
     std::vector<std::string> lines_;

@@ -47,7 +47,7 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 
 Form1::Form1(Win32Program& program, FileSystem& fileSystem)
     : program_(program),
-      entries_(listWorkingDirectory()),
+      listing_(listWorkingDirectory(fileSystem)),
       ports_{fileList_, log_, services_, program, fileSystem} {
     create();
     program_.setWindow(window_);
@@ -98,9 +98,9 @@ void Form1::create() {
     ::SendMessageW(text1, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
     ::SendMessageW(list1, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), FALSE);
 
-    ::SendMessageW(file1, LB_INITSTORAGE, entries_.size(),
-                   static_cast<LPARAM>(entries_.size() * 32));
-    for (const auto& e : entries_)
+    ::SendMessageW(file1, LB_INITSTORAGE, listing_.entries.size(),
+                   static_cast<LPARAM>(listing_.entries.size() * 32));
+    for (const auto& e : listing_.entries)
         ::SendMessageW(file1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(e.shown).c_str()));
 
     ::ShowWindow(window_, SW_SHOWNORMAL);

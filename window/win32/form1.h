@@ -32,11 +32,12 @@ private:
     class Files final : public FileList {
     public:
         explicit Files(Form1& form) : form_(form) {}
-        std::size_t count() const override { return form_.entries_.size(); }
-        const FileEntry& selected() const override { return form_.entries_.at(selected_); }
+        std::size_t count() const override { return form_.listing_.entries.size(); }
+        const FileEntry& selected() const override { return form_.listing_.entries.at(selected_); }
         // The list box tells no one when its selection is set by code, so this raises the
         // per-file check itself, every time.
         void setSelectedIndex(std::size_t index) override;
+        std::optional<int> listingError() const override { return form_.listing_.error; }
         void showSelected();
 
     private:
@@ -77,7 +78,8 @@ private:
     void Form_Unload();
 
     Win32Program& program_;
-    std::vector<FileEntry> entries_;
+    // The file list as read when the window opened, with its failure if it could not be read.
+    Listing listing_;
     Files fileList_{*this};
     Log log_{*this};
     Services services_{*this};

@@ -1,0 +1,54 @@
+#include "posix_errors.h"
+
+#include <cerrno>
+
+#include "errors.h"
+
+namespace vorlind {
+
+int openErrorNumber(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return kFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case EBUSY:
+        // EAGAIN, also spelt EWOULDBLOCK: another program holds a lease or a mandatory lock on
+        // the file, so it is in use.
+        case EAGAIN:
+            return kPermissionDenied;
+        default:  // EISDIR, ENXIO (a FIFO without a reader), ELOOP, ENAMETOOLONG, ...
+            return kPathFileAccess;
+    }
+}
+
+int ioErrorNumber(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return kDiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return kPermissionDenied;
+        default:
+            return kDeviceIo;
+    }
+}
+
+int directoryErrorNumber(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+            return kPermissionDenied;
+        case EIO:
+            return kDeviceIo;
+        default:
+            return kPathFileAccess;
+    }
+}
+
+}  // namespace vorlind
