@@ -30,14 +30,14 @@ for dir in "${samples[@]}"; do
         { dd if="$f" bs=1 skip=2 count=3 status=none
           dd if="$f" bs=1 skip=130 count=2 status=none
           le64 "$(stat -c %s "$f")"; } > "$out/header_rules_fuzz/$name"
-        # Two bytes of no extra length, then the whole file.
-        { printf '\x00\x00'; cat "$f"; } > "$out/one_file_fuzz/$name"
+        # Two bytes of no extra length, one that keeps the contents as they are, then the file.
+        { printf '\x00\x00\x00'; cat "$f"; } > "$out/one_file_fuzz/$name"
     done
 done
 
 for target in header_rules_fuzz one_file_fuzz; do
     echo "== $target for $seconds s"
     "build/fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -max_len=70002 "$out/$target" 2>&1 | tail -n 12
+        -max_len=70003 "$out/$target" 2>&1 | tail -n 12
     # libFuzzer exits non-zero on a finding; set -e stops here with it.
 done

@@ -1,12 +1,11 @@
-#include "posix_errors.h"
-
 #include <cerrno>
 
 #include "errors.h"
+#include "system_errors.h"
 
 namespace vorlind {
 
-int openErrorNumber(int err) {
+int openErrorNumber(SystemCode err) {
     switch (err) {
         case ENOENT:
         case ENOTDIR:
@@ -25,7 +24,7 @@ int openErrorNumber(int err) {
     }
 }
 
-int ioErrorNumber(int err) {
+int ioErrorNumber(SystemCode err) {
     switch (err) {
         case ENOSPC:
         case EDQUOT:
@@ -39,7 +38,7 @@ int ioErrorNumber(int err) {
     }
 }
 
-int directoryErrorNumber(int err) {
+int directoryErrorNumber(SystemCode err) {
     switch (err) {
         case EACCES:
         case EPERM:

@@ -7,7 +7,7 @@
 
 #include "errors.h"
 #include "file_system.h"
-#include "posix_errors.h"
+#include "system_errors.h"
 
 namespace vorlind {
 
@@ -39,8 +39,9 @@ public:
         struct stat st;
         if (::fstat(fd(file), &st) != 0) throw RunError(ioErrorNumber(errno));
         if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccess);
-        return FileStatus{{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-                          static_cast<std::int64_t>(st.st_size)};
+        return FileStatus{
+            {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            static_cast<std::int64_t>(st.st_size)};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -88,7 +89,7 @@ public:
             return std::nullopt;
         }
         using Kind = DirectoryEntry::Kind;
-        const Kind kind = e->d_type == DT_REG                            ? Kind::File
+        const Kind kind = e->d_type == DT_REG                              ? Kind::File
                           : e->d_type == DT_LNK || e->d_type == DT_UNKNOWN ? Kind::Follow
                                                                            : Kind::Other;
         return DirectoryEntry{e->d_name, kind};

@@ -1,12 +1,11 @@
-#include "win32_errors.h"
-
 #include <windows.h>
 
 #include "errors.h"
+#include "system_errors.h"
 
 namespace vorlind {
 
-int openErrorNumber(unsigned long err) {
+int openErrorNumber(SystemCode err) {
     switch (err) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
@@ -21,7 +20,7 @@ int openErrorNumber(unsigned long err) {
     }
 }
 
-int ioErrorNumber(unsigned long err) {
+int ioErrorNumber(SystemCode err) {
     switch (err) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
@@ -35,7 +34,7 @@ int ioErrorNumber(unsigned long err) {
     }
 }
 
-int directoryErrorNumber(unsigned long err) {
+int directoryErrorNumber(SystemCode err) {
     switch (err) {
         case ERROR_ACCESS_DENIED:
             return kPermissionDenied;

@@ -4,7 +4,7 @@
 
 #include "errors.h"
 #include "file_system.h"
-#include "win32_errors.h"
+#include "system_errors.h"
 #include "win32_names.h"
 
 namespace vorlind {
@@ -64,8 +64,9 @@ public:
         BY_HANDLE_FILE_INFORMATION info;
         if (!::GetFileInformationByHandle(handle(file), &info))
             throw RunError(ioErrorNumber(::GetLastError()));
-        return FileStatus{{info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
-                          static_cast<std::int64_t>(joined(info.nFileSizeHigh, info.nFileSizeLow))};
+        return FileStatus{
+            {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
+            static_cast<std::int64_t>(joined(info.nFileSizeHigh, info.nFileSizeLow))};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {

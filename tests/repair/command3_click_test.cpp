@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "case_name.h"
 #include "errors.h"
 #include "fakes.h"
 #include "temp_dir.h"
@@ -12,6 +13,7 @@ namespace vorlind {
 namespace {
 
 using test::FakeWindow;
+using test::FaultyFileSystem;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -83,6 +85,49 @@ TEST_F(DirectoryRun, UsesTheNamesListedWhenTheWindowOpened) {
     EXPECT_EQ(readFile("new.cas"), test::brokenCas(500));
     EXPECT_FALSE(std::filesystem::exists("b.cas"));
 }
+
+struct ListingFault {
+    const char* name;
+    FaultyFileSystem::Op op;
+    int number;
+};
+
+class FolderReadInPart : public DirectoryRun, public testing::WithParamInterface<ListingFault> {};
+
+// Wherever reading the folder fails, from its open to its last entry, the press reports the
+// failure before any file is touched, and no count is written. The Nth call fails, for N = 1, 2,
+// ... until the listing goes through with no fault fired.
+TEST_P(FolderReadInPart, IsReportedAtThePressBeforeAnyFileIsTouched) {
+    const auto& c = GetParam();
+    const Lines names{"a.cas", "b.cas", "c.cas"};
+    for (const auto& name : names) writeFile(name, test::brokenCas(500));
+    int nth = 1;
+    for (;; ++nth) {
+        FaultyFileSystem fs;
+        fs.failOn(c.op, nth, c.number);
+        FakeWindow w(fs);
+        if (fs.calls(c.op) < nth) break;
+        w.run();
+        EXPECT_EQ(w.program.reported, std::vector<int>{c.number}) << "call " << nth;
+        EXPECT_TRUE(w.program.endedAfterError);
+        EXPECT_TRUE(w.log.lines.empty()) << "call " << nth;
+        EXPECT_EQ(w.files.selections, 0) << "call " << nth;
+        for (const auto& name : names) EXPECT_EQ(readFile(name), test::brokenCas(500)) << name;
+    }
+    EXPECT_GT(nth, 1) << "no call of the listing failed";
+    // With no fault the same folder is listed whole and repaired.
+    FakeWindow w;
+    w.run();
+    EXPECT_EQ(w.log.lines.back(), " 3  Hiba javítva.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FolderReadInPart,
+    testing::Values(
+        ListingFault{"OpenNotPermitted", FaultyFileSystem::Op::OpenDirectory, kPermissionDenied},
+        ListingFault{"ReadIoError", FaultyFileSystem::Op::NextEntry, kDeviceIo},
+        ListingFault{"ReadOtherError", FaultyFileSystem::Op::NextEntry, kPathFileAccess}),
+    test::CaseName());
 
 TEST(SummaryLine, IsSpaceCountTwoSpacesText) {
     EXPECT_EQ(summaryLine(0), " 0  Hiba javítva.");

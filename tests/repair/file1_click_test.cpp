@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <tuple>
 
 #include "case_name.h"
@@ -34,6 +36,13 @@ struct FileCase {
 
 Bytes zeros(std::size_t n) {
     return Bytes(n, 0);
+}
+
+// Contents with some bytes put over them from an offset on.
+Bytes over(Bytes b, std::size_t offset, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        b[offset + i] = static_cast<std::uint8_t>(bytes[i]);
+    return b;
 }
 
 class OneFileCases : public OneFile, public testing::WithParamInterface<FileCase> {};
@@ -72,7 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Largest", test::brokenCas(65679), true, std::nullopt},
         FileCase{"Empty", {}, false, kOverflow}, FileCase{"OneByte", zeros(1), false, kOverflow},
         FileCase{"OneTooShort", test::brokenCas(143), false, kOverflow},
-        FileCase{"OneTooLong", test::brokenCas(65680), false, kOverflow}),
+        FileCase{"OneTooLong", test::brokenCas(65680), false, kOverflow},
+        // Only a file that begins with a tape header has size fields at the five positions.
+        FileCase{"TapeOfType01", over(test::brokenCas(1000), 0, "\x01"), true, std::nullopt},
+        FileCase{"ZeroHeaderBeforeData", over(zeros(1000), 144, "program"), true, std::nullopt},
+        FileCase{"PictureFile", over(test::brokenCas(1000), 0, "PIC\x01"), false, std::nullopt},
+        FileCase{"DataAtByte128", over(test::brokenCas(1000), 128, "\xf3\x21\x3e"), false,
+                 std::nullopt},
+        FileCase{"TextAtByte0", over(test::brokenCas(1000), 0, "\r\n*** BASIC"), false,
+                 std::nullopt},
+        FileCase{"ZeroHeaderButByte143", over(zeros(1000), 143, "\x01"), false, std::nullopt},
+        // Lengths no header can state stay error 6, tape or not.
+        FileCase{"TextTooShort", Bytes(100, 'x'), false, kOverflow},
+        FileCase{"TextTooLong", Bytes(65680, 'x'), false, kOverflow}),
     test::CaseName());
 
 TEST_F(OneFile, RepairWritesOnlyTheTwoGroups) {
@@ -94,7 +115,51 @@ TEST_F(OneFile, FileDeletedAfterListingIs53AndNotCreated) {
     EXPECT_FALSE(std::filesystem::exists("x.cas"));
 }
 
-// Something else swapped in under a listed name is refused without blocking.
+// What can happen to the checked file's name before the repair opens it for writing.
+struct Change {
+    const char* name;
+    void (*apply)();
+};
+
+// Every file in the working directory, by name.
+std::map<std::string, Bytes> folderContents() {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        files[e.path().filename().string()] = readFile(e.path().filename().string());
+    return files;
+}
+
+class ChangedAfterTheCheck : public OneFile, public testing::WithParamInterface<Change> {};
+
+// The repair writes only into the very file it checked, at the length it had then: otherwise it
+// reports 75 and writes nothing, into either file.
+TEST_P(ChangedAfterTheCheck, Is75AndNoByteIsWritten) {
+    writeFile("x.cas", test::brokenCas(1000));
+    FaultyFileSystem fs;
+    std::map<std::string, Bytes> changed;
+    fs.beforeCall = [&](Op op) {
+        if (op != Op::OpenWrite || !changed.empty()) return;
+        GetParam().apply();
+        changed = folderContents();
+    };
+    checkOnly(fs);
+    EXPECT_EQ(reported, std::vector<int>{kPathFileAccess});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(fs.calls(Op::Write), 0);
+    EXPECT_EQ(folderContents(), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedAfterTheCheck,
+    testing::Values(Change{"AnotherFileInItsPlace",
+                           [] {
+                               std::filesystem::rename("x.cas", "away.cas");
+                               writeFile("x.cas", over(test::brokenCas(1000), 200, "other"));
+                           }},
+                    Change{"Grown", [] { std::filesystem::resize_file("x.cas", 1001); }},
+                    Change{"Truncated", [] { std::filesystem::resize_file("x.cas", 900); }}),
+    test::CaseName());
+
 // One call of a repair, in the order the calls come.
 struct FaultyCall {
     const char* name;

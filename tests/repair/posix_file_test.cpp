@@ -72,6 +72,49 @@ TEST_F(OneFile, NameThatIsNotUtf8IsRepairedAndLoggedReadably) {
     EXPECT_EQ(readFile(latin2), test::soundCas(500));
 }
 
+// A link put in place of the checked file, to a file elsewhere: that file is not written.
+TEST_F(OneFile, LinkSwappedInAfterTheCheckIs75AndItsTargetIsUntouched) {
+    const auto elsewhere = test::makeTempDir() / "sound.cas";
+    writeFile(elsewhere.string(), test::soundCas(2000));
+    writeFile("x.cas", test::brokenCas(1000));
+    FaultyFileSystem fs;
+    fs.beforeCall = [&](Op op) {
+        if (op != Op::OpenWrite) return;
+        std::filesystem::rename("x.cas", "away.cas");
+        std::filesystem::create_symlink(elsewhere, "x.cas");
+    };
+    checkOnly(fs);
+    EXPECT_EQ(reported, std::vector<int>{kPathFileAccess});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(readFile(elsewhere.string()), test::soundCas(2000));
+    EXPECT_EQ(readFile("away.cas"), test::brokenCas(1000));
+    std::filesystem::remove_all(elsewhere.parent_path());
+}
+
+// Another program that truncates the file while its bytes are written: the file is not logged
+// as repaired.
+TEST_F(OneFile, LengthChangedDuringTheWritesIs57AndNotLogged) {
+    writeFile("x.cas", test::brokenCas(1000));
+    FaultyFileSystem fs;
+    fs.beforeCall = [&](Op op) {
+        if (op == Op::Write && fs.calls(Op::Write) == 0) ::truncate("x.cas", 900);
+    };
+    checkOnly(fs);
+    EXPECT_EQ(reported, std::vector<int>{kDeviceIo});
+    EXPECT_TRUE(lines.empty());
+}
+
+// A link is followed to what it points to; text behind it is no tape and keeps every byte.
+TEST_F(OneFile, LinkToATextFileIsLeftAlone) {
+    const std::string text(600, 'a');
+    writeFile("notes.txt", Bytes(text.begin(), text.end()));
+    std::filesystem::create_symlink("notes.txt", "x.cas");
+    checkOnly();
+    EXPECT_TRUE(reported.empty());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(readFile("notes.txt"), Bytes(text.begin(), text.end()));
+}
+
 struct ReadOnlyCase {
     const char* name;
     Bytes contents;

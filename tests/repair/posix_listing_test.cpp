@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "errors.h"
+#include "fakes.h"
 #include "listing.h"
 #include "temp_dir.h"
 
@@ -32,6 +34,25 @@ TEST_F(DirectoryListing, TakesRegularCasFilesAndLinksToThemSortedIgnoringCase) {
     EXPECT_EQ(native,
               (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas", "J\xe1t\xe9k.cas", "link.cas"}));
     EXPECT_EQ(shown[3], "Játék.cas");
+}
+
+// A folder this user may enter but not read: the press reports 70 and touches nothing.
+TEST_F(DirectoryListing, UnreadableFolderIs70AtThePress) {
+    test::writeFile("a.cas", test::brokenCas(500));
+    ::chmod(".", 0333);
+    std::vector<int> reported;
+    std::vector<std::string> lines;
+    {
+        test::AsUnprivilegedUser user;
+        test::FakeWindow w;
+        w.run();
+        reported = w.program.reported;
+        lines = w.log.lines;
+    }
+    ::chmod(".", 0755);
+    EXPECT_EQ(reported, std::vector<int>{kPermissionDenied});
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(test::readFile("a.cas"), test::brokenCas(500));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "case_name.h"
+#include "error_numbers.h"
 #include "errors.h"
 #include "one_file.h"
 #include "win32_names.h"
@@ -76,6 +77,49 @@ TEST_F(OneFile, UnicodeNameIsRepairedAndLogged) {
     checkOnly();
     EXPECT_EQ(lines, std::vector<std::string>{"Őrülő.cas"});
 }
+
+// The number an open reported; 0 when it did not fail.
+std::optional<int> openNumber(const char* name) {
+    FileSystem& fs = platformFileSystem();
+    return test::numberOf([&] { fs.close(fs.open(name, FileSystem::Access::Read)); });
+}
+
+using test::ErrorNumbers;
+using test::SystemError;
+using enum test::SystemError::Where;
+
+INSTANTIATE_TEST_SUITE_P(
+    LastError, ErrorNumbers,
+    testing::Values(
+        SystemError{"FileNotFound", Open, ERROR_FILE_NOT_FOUND, kFileNotFound,
+                    [] { return openNumber("gone.cas"); }},
+        SystemError{"PathNotFound", Open, ERROR_PATH_NOT_FOUND, kFileNotFound,
+                    [] { return openNumber("nowhere\\x.cas"); }},
+        SystemError{"AccessDenied", Open, ERROR_ACCESS_DENIED, kPermissionDenied, nullptr},
+        SystemError{"HeldWithoutSharing", Open, ERROR_SHARING_VIOLATION, kPermissionDenied,
+                    []() -> std::optional<int> {
+                        writeFile("x.cas", {1});
+                        HANDLE other = ::CreateFileW(L"x.cas", GENERIC_READ | GENERIC_WRITE, 0,
+                                                     nullptr, OPEN_EXISTING, 0, nullptr);
+                        const auto n = openNumber("x.cas");
+                        ::CloseHandle(other);
+                        return n;
+                    }},
+        SystemError{"Locked", Open, ERROR_LOCK_VIOLATION, kPermissionDenied, nullptr},
+        SystemError{"WriteProtected", Open, ERROR_WRITE_PROTECT, kPermissionDenied, nullptr},
+        SystemError{"BadName", Open, ERROR_INVALID_NAME, kPathFileAccess,
+                    [] { return openNumber("a?b.cas"); }},
+        SystemError{"DiskFull", Io, ERROR_DISK_FULL, kDiskFull, nullptr},
+        SystemError{"HandleDiskFull", Io, ERROR_HANDLE_DISK_FULL, kDiskFull, nullptr},
+        SystemError{"WriteDenied", Io, ERROR_ACCESS_DENIED, kPermissionDenied, nullptr},
+        SystemError{"WriteOnProtectedMedium", Io, ERROR_WRITE_PROTECT, kPermissionDenied, nullptr},
+        SystemError{"BadSector", Io, ERROR_CRC, kDeviceIo, nullptr},
+        SystemError{"FolderNotReadable", Directory, ERROR_ACCESS_DENIED, kPermissionDenied,
+                    nullptr},
+        SystemError{"FolderBadSector", Directory, ERROR_CRC, kDeviceIo, nullptr},
+        SystemError{"FolderNetworkGone", Directory, ERROR_NETNAME_DELETED, kDeviceIo, nullptr},
+        SystemError{"FolderGone", Directory, ERROR_PATH_NOT_FOUND, kPathFileAccess, nullptr}),
+    test::CaseName());
 
 class Win32Listing : public testing::Test {
 protected:

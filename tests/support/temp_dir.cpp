@@ -46,8 +46,8 @@ Bytes casBytes(std::int64_t length, std::uint8_t blockLow, std::uint8_t blockHig
     const auto put = [&](std::int64_t offset, std::uint8_t v) {
         if (offset < length) b[static_cast<std::size_t>(offset)] = v;
     };
-    put(0, 0x11);   // a tape's file type
-    put(128, 0);    // the first byte of its program header
+    put(0, 0x11);  // a tape's file type
+    put(128, 0);   // the first byte of its program header
     put(2, blockLow);
     put(3, blockHigh);
     put(4, lastBlockBytes);

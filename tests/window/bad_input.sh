@@ -95,10 +95,39 @@ run_case "name that is not UTF-8" finishes 'broken 500 "m$(printf "\xe1").cas"' 
 run_case "file deleted after the window opened" stops 'broken 500 m.cas' 'rm m.cas' '[ ! -e m.cas ]'
 run_case "FIFO swapped in after the window opened" stops 'broken 500 m.cas' \
     'rm m.cas; mkfifo m.cas' '[ -p m.cas ]'
+run_case "file that is no tape" finishes '{ printf "PIC"; head -c 997 /dev/zero; } > m.cas' : \
+    'cmp -s m.cas <(printf "PIC"; head -c 997 /dev/zero)'
+text() { head -c 600 /dev/zero | tr '\0' 't'; }
+run_case "symlink to a text file" finishes 'text > notes.txt; ln -s notes.txt m.cas' : \
+    'cmp -s notes.txt <(text)'
 PRE_CHMOD='chmod 000 m.cas'
 run_case "unreadable file" stops 'broken 500 m.cas' : 'chmod 644 m.cas; zeros m.cas 500'
 PRE_CHMOD='chmod 444 m.cas'
 run_case "read-only file that needs repair" stops 'broken 500 m.cas' : 'zeros m.cas 500'
+
+# A folder the user may enter but not read: the press shows the error box instead of a count, and
+# nothing in it changes.
+work=$(mktemp -d)
+broken 1000 "$work/a.cas"
+[ "$(id -u)" -eq 0 ] && chown -R -h 65534:65534 "$work"
+chmod 333 "$work"
+start
+press "$main" space
+result=ok
+if box=$(window '^Vorlind$'); then
+    press "$box" Return
+    [ "$(finish)" -ne 0 ] || result="ended with status 0"
+else
+    result="no error box"
+fi
+chmod 755 "$work"
+zeros "$work/a.cas" 1000 || result="a.cas changed"
+if [ "$result" = ok ]; then
+    echo "ok   unreadable folder"; passed=$((passed + 1))
+else
+    echo "FAIL unreadable folder: $result"; failed=$((failed + 1))
+fi
+rm -rf "$work"; work=
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -22,13 +22,12 @@ start_display
 
 passed=0
 
-# A folder of real files: one press repairs every file that needs it and the program goes on.
+# A folder of real files: one press repairs every tape that needs it, leaves the rest as they
+# were, and the program goes on.
 cp "$data"/*.cas "$data"/*.CAS "$work"/
-cp "$data"/sound-domino.cas "$work/sound.before"
 start
 press "$main" space
-expect_repaired "$work"/*.cas "$work"/*.CAS
-cmp -s "$work/sound.before" "$work/sound-domino.cas" || fail "a sound file was changed"
+expect_fixtures_done "$data"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
 stop

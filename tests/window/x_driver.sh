@@ -115,6 +115,20 @@ expect_repaired() {
     done
 }
 
+# After a run over a copy of the fixtures in $1: every tape that needs it repaired, and the sound
+# ones and those that are no tape (sound-*, not-a-tape-*) byte for byte as they were.
+expect_fixtures_done() {
+    local f name
+    for f in "$work"/*.cas "$work"/*.CAS; do
+        name=$(basename "$f")
+        case "$name" in sound-* | not-a-tape-*) continue ;; esac
+        expect_repaired "$f"
+    done
+    for f in "$work"/sound-* "$work"/not-a-tape-*; do
+        cmp -s "$f" "$1/$(basename "$f")" || fail "$(basename "$f") was changed"
+    done
+}
+
 # The error box comes up; OK on it ends the program with a non-zero status.
 expect_error_box_then_end() {
     local box status

@@ -67,7 +67,8 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     File1 = new LinesView(
-        [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].shown); }, this);
+        [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].shown); },
+        this);
     place(File1, form::kFile1);
     File1->setEnabled(false);
     listing_ = listWorkingDirectory(fileSystem);

@@ -25,7 +25,7 @@ passed=0
 cp "$data"/*.cas "$data"/*.CAS "$work"/
 start
 press "$main" space
-expect_repaired "$work"/*.cas "$work"/*.CAS
+expect_fixtures_done "$data"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
 stop
 passed=$((passed + 1))
