@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "cas_bytes.h"
 #include "temp_dir.h"
 
 namespace vorlind::bench {

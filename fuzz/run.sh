@@ -1,14 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (preset "fuzz") and runs each for the given number of seconds (60 by
-# default), its corpus seeded from real tape files.
-# Usage: fuzz/run.sh [seconds] [folder of real .cas files ...]
+# default), its corpus seeded from the real tape files among the test fixtures.
+# Usage: fuzz/run.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-shift || true
-samples=("$@")
-[ "${#samples[@]}" -gt 0 ] || samples=(tests/data)
-[ -d ../shared/samples ] && samples+=(../shared/samples)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -22,17 +18,14 @@ le64() {  # a number as 8 bytes, low byte first
     printf "$bytes"
 }
 
-for dir in "${samples[@]}"; do
-    for f in "$dir"/*.[cC][aA][sS]; do
-        [ -f "$f" ] || continue
-        name=$(basename "$f")
-        # The five fields and the file's length.
-        { dd if="$f" bs=1 skip=2 count=3 status=none
-          dd if="$f" bs=1 skip=130 count=2 status=none
-          le64 "$(stat -c %s "$f")"; } > "$out/header_rules_fuzz/$name"
-        # Two bytes of no extra length, one that keeps the contents as they are, then the file.
-        { printf '\x00\x00\x00'; cat "$f"; } > "$out/one_file_fuzz/$name"
-    done
+for f in tests/data/*.[cC][aA][sS]; do
+    name=$(basename "$f")
+    # The five fields and the file's length.
+    { dd if="$f" bs=1 skip=2 count=3 status=none
+      dd if="$f" bs=1 skip=130 count=2 status=none
+      le64 "$(stat -c %s "$f")"; } > "$out/header_rules_fuzz/$name"
+    # Two bytes of no extra length, one that keeps the contents as they are, then the file.
+    { printf '\x00\x00\x00'; cat "$f"; } > "$out/one_file_fuzz/$name"
 done
 
 for target in header_rules_fuzz one_file_fuzz; do

@@ -23,7 +23,7 @@ void Command3_Click(Ports& p) {
         p.files.setSelectedIndex(i);
         if (p.program.ended()) return;
     }
-    p.repaint.repaintNow(p.window);
+    p.window.repaintNow();
     p.log.append(kSeparatorLine);
     // The log was cleared above, so every line before the separator is one repaired file.
     p.log.append(summaryLine(p.log.count() - 1));

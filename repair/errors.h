@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -15,15 +16,27 @@ enum ErrorNumber : int {
     kPathFileAccess = 75,
 };
 
+// A failure as the system names it: an errno value on POSIX, a GetLastError value on Windows;
+// 0 where the failure is the program's own finding (a length no header can state, a file that
+// changed since its check).
+using SystemCode = std::int64_t;
+
 // Raised anywhere inside one file's check and repair; the error trap turns it into the report.
+// The system's own code stays beside the number, which is coarser: many codes give one number.
 class RunError : public std::runtime_error {
 public:
-    explicit RunError(int number)
-        : std::runtime_error("run-time error " + std::to_string(number)), number_(number) {}
+    explicit RunError(int number, SystemCode systemCode = 0)
+        : std::runtime_error(
+              "run-time error " + std::to_string(number) +
+              (systemCode ? " (system error " + std::to_string(systemCode) + ")" : std::string())),
+          number_(number),
+          systemCode_(systemCode) {}
     int number() const noexcept { return number_; }
+    SystemCode systemCode() const noexcept { return systemCode_; }
 
 private:
     int number_;
+    SystemCode systemCode_;
 };
 
 }  // namespace vorlind

@@ -57,14 +57,14 @@ void File1_Click(Ports& p) {
         const FileEntry& entry = p.files.selected();
         // The name is logged only once its bytes are written and the file closed without error.
         if (checkAndRepair(p.fileSystem, entry.native)) p.log.append(entry.shown);
-        p.repaint.repaintIfDue(p.window);
+        p.window.repaintAfterFile();
     } catch (const RunError& e) {
         stopWithError(p, e.number());
     }
 }
 
 void stopWithError(Ports& p, int number) {
-    p.repaint.repaintNow(p.window);
+    p.window.repaintNow();
     p.program.reportError(number);
     p.program.endAfterError();
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "listing.h"
-#include "repaint_pacer.h"
 
 namespace vorlind {
 
@@ -37,7 +36,10 @@ class WindowServices {
 public:
     virtual ~WindowServices() = default;
     virtual void hideDescription() = 0;
+    // Repaints the window with its controls at once.
     virtual void repaintNow() = 0;
+    // The repaint after each file's check; a window may pace these (RepaintPacer).
+    virtual void repaintAfterFile() { repaintNow(); }
 };
 
 // The error report and the end of the program.
@@ -59,7 +61,6 @@ struct Ports {
     WindowServices& window;
     Program& program;
     FileSystem& fileSystem;
-    RepaintPacer repaint{};
 };
 
 }  // namespace vorlind

@@ -31,13 +31,13 @@ public:
         do {
             f = ::open(name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (f < 0 && errno == EINTR);
-        if (f < 0) throw RunError(openErrorNumber(errno));
+        if (f < 0) throw openError(errno);
         return f;
     }
 
     FileStatus status(Handle file) override {
         struct stat st;
-        if (::fstat(fd(file), &st) != 0) throw RunError(ioErrorNumber(errno));
+        if (::fstat(fd(file), &st) != 0) throw ioError(errno);
         if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccess);
         return FileStatus{
             {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
@@ -50,7 +50,7 @@ public:
             const ssize_t n = ::pread(fd(file), out.data() + done, out.size() - done,
                                       static_cast<off_t>(offset) + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw RunError(ioErrorNumber(errno));
+            if (n < 0) throw ioError(errno);
             if (n == 0) break;
             done += static_cast<std::size_t>(n);
         }
@@ -63,7 +63,7 @@ public:
             const ssize_t n = ::pwrite(fd(file), bytes.data() + done, bytes.size() - done,
                                        static_cast<off_t>(offset) + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw RunError(n < 0 ? ioErrorNumber(errno) : kDeviceIo);
+            if (n <= 0) throw n < 0 ? ioError(errno) : RunError(kDeviceIo);
             done += static_cast<std::size_t>(n);
         }
     }
@@ -71,12 +71,12 @@ public:
     void close(Handle file) override {
         // A close interrupted by a signal has still released the descriptor on Linux; retrying
         // could close a descriptor opened meanwhile, so EINTR counts as closed.
-        if (::close(fd(file)) != 0 && errno != EINTR) throw RunError(ioErrorNumber(errno));
+        if (::close(fd(file)) != 0 && errno != EINTR) throw ioError(errno);
     }
 
     Handle openDirectory() override {
         DIR* d = ::opendir(".");
-        if (!d) throw RunError(directoryErrorNumber(errno));
+        if (!d) throw directoryError(errno);
         return reinterpret_cast<Handle>(d);
     }
 
@@ -85,7 +85,7 @@ public:
         errno = 0;
         const dirent* e = ::readdir(dir(directory));
         if (!e) {
-            if (errno != 0) throw RunError(directoryErrorNumber(errno));
+            if (errno != 0) throw directoryError(errno);
             return std::nullopt;
         }
         using Kind = DirectoryEntry::Kind;
@@ -109,7 +109,7 @@ public:
             case ENAMETOOLONG:
                 return false;
             default:
-                throw RunError(directoryErrorNumber(errno));
+                throw directoryError(errno);
         }
     }
 

@@ -1,15 +1,13 @@
 #include "repaint_pacer.h"
 
-#include "ports.h"
-
 namespace vorlind {
 
-void RepaintPacer::repaintIfDue(WindowServices& window) {
-    if (Clock::now() - last_ >= kFrame) repaintNow(window);
+void RepaintPacer::repaintAfterFile() {
+    if (Clock::now() - last_ >= kFrame) repaintNow();
 }
 
-void RepaintPacer::repaintNow(WindowServices& window) {
-    window.repaintNow();
+void RepaintPacer::repaintNow() {
+    window_.repaintNow();
     last_ = Clock::now();
 }
 

@@ -1,15 +1,23 @@
 #pragma once
 
-#include <cstdint>
+#include "errors.h"
 
 namespace vorlind {
 
-// A failure as the system names it: an errno value on POSIX, a GetLastError value on Windows.
-using SystemCode = std::int64_t;
-
-// The number each system failure is reported as, by where it happened.
+// The number each system failure is reported as, by where it happened; one file a platform.
 int openErrorNumber(SystemCode code);       // opening a file
 int ioErrorNumber(SystemCode code);         // taking the status of, reading, writing, closing
 int directoryErrorNumber(SystemCode code);  // opening or reading the working directory
+
+// The error to raise for a system failure: its number, with the system's code beside it.
+inline RunError openError(SystemCode code) {
+    return RunError(openErrorNumber(code), code);
+}
+inline RunError ioError(SystemCode code) {
+    return RunError(ioErrorNumber(code), code);
+}
+inline RunError directoryError(SystemCode code) {
+    return RunError(directoryErrorNumber(code), code);
+}
 
 }  // namespace vorlind

@@ -53,8 +53,8 @@ public:
             // A directory under a listed name is refused as "access denied"; it is no file.
             const DWORD attributes = ::GetFileAttributesW(wide.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                throw RunError(kPathFileAccess);
-            throw RunError(openErrorNumber(err));
+                throw RunError(kPathFileAccess, err);
+            throw openError(err);
         }
         return reinterpret_cast<Handle>(h);
     }
@@ -62,8 +62,7 @@ public:
     FileStatus status(Handle file) override {
         if (::GetFileType(handle(file)) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
         BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(handle(file), &info))
-            throw RunError(ioErrorNumber(::GetLastError()));
+        if (!::GetFileInformationByHandle(handle(file), &info)) throw ioError(::GetLastError());
         return FileStatus{
             {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
             static_cast<std::int64_t>(joined(info.nFileSizeHigh, info.nFileSizeLow))};
@@ -77,7 +76,7 @@ public:
             if (!::ReadFile(handle(file), out.data() + done, static_cast<DWORD>(out.size() - done),
                             &n, &o)) {
                 if (::GetLastError() == ERROR_HANDLE_EOF) break;
-                throw RunError(ioErrorNumber(::GetLastError()));
+                throw ioError(::GetLastError());
             }
             if (n == 0) break;
             done += n;
@@ -92,14 +91,14 @@ public:
             DWORD n = 0;
             if (!::WriteFile(handle(file), bytes.data() + done,
                              static_cast<DWORD>(bytes.size() - done), &n, &o))
-                throw RunError(ioErrorNumber(::GetLastError()));
+                throw ioError(::GetLastError());
             if (n == 0) throw RunError(kDeviceIo);
             done += n;
         }
     }
 
     void close(Handle file) override {
-        if (!::CloseHandle(handle(file))) throw RunError(ioErrorNumber(::GetLastError()));
+        if (!::CloseHandle(handle(file))) throw ioError(::GetLastError());
     }
 
     Handle openDirectory() override {
@@ -112,7 +111,7 @@ public:
             const DWORD err = ::GetLastError();
             // The root of a drive has no "." entry, so an empty one finds nothing at all.
             if (err != ERROR_FILE_NOT_FOUND && err != ERROR_NO_MORE_FILES)
-                throw RunError(directoryErrorNumber(err));
+                throw directoryError(err);
         } else {
             s->pending = true;
         }
@@ -126,7 +125,7 @@ public:
             if (!::FindNextFileW(s.find, &s.found)) {
                 const DWORD err = ::GetLastError();
                 if (err == ERROR_NO_MORE_FILES) return std::nullopt;
-                throw RunError(directoryErrorNumber(err));
+                throw directoryError(err);
             }
         }
         s.pending = false;

@@ -36,13 +36,9 @@ struct Font {
 
 inline constexpr int kCentralEuropeanCharset = 238;
 
-enum class Kind { PushButton, MultiLineText, ListBox, FileListBox };
-
 struct Control {
     std::string_view name;
-    Kind kind;
     Place place;
-    int tabIndex;
 };
 
 inline constexpr std::string_view kCaption = "Vorlind 1.0";
@@ -50,12 +46,12 @@ inline constexpr std::string_view kErrorTitle = "Vorlind";
 inline constexpr int kClientWidth = 5715;
 inline constexpr int kClientHeight = 3930;
 
-inline constexpr Control kCommand3{"Command3", Kind::PushButton, {120, 240, 3015, 1095}, 0};
-inline constexpr Control kFile1{"File1", Kind::FileListBox, {3240, 240, 2295, 3600}, 1};
-inline constexpr Control kList1{"List1", Kind::ListBox, {120, 1440, 3015, 2220}, 2};
-inline constexpr Control kText1{"Text1", Kind::MultiLineText, {120, 1440, 3015, 2295}, 3};
-// In tab order.
-inline constexpr std::array<Control, 4> kControls{kCommand3, kFile1, kList1, kText1};
+inline constexpr Control kCommand3{"Command3", {120, 240, 3015, 1095}};
+inline constexpr Control kFile1{"File1", {3240, 240, 2295, 3600}};
+inline constexpr Control kList1{"List1", {120, 1440, 3015, 2220}};
+inline constexpr Control kText1{"Text1", {120, 1440, 3015, 2295}};
+// The order Tab moves the focus in; a control that is disabled or hidden is passed over.
+inline constexpr std::array<Control, 4> kTabOrder{kCommand3, kFile1, kList1, kText1};
 
 inline constexpr Rgb kButtonBackground{217, 96, 96};
 inline constexpr Rgb kLogBackground{0, 0, 0};
@@ -75,7 +71,5 @@ inline constexpr std::string_view kText1Contents =
     "Kijavítja a CAS fájlok fejlécében a hibás méret és blokk adatokat. \r\n"
     "Emuban cas-ként betöltve ez nem okoz gondot, de wav-ba konvertálva , betöltés közben system "
     "error 231-et okoz!\r\n";
-
-inline constexpr std::string_view kFilePattern = "*.cas";
 
 }  // namespace vorlind::form

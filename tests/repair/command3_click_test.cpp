@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "cas_bytes.h"
 #include "case_name.h"
 #include "errors.h"
 #include "fakes.h"

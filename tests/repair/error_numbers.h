@@ -13,15 +13,20 @@
 
 namespace vorlind::test {
 
-// The number a call reported; 0 when it did not fail.
+// What a call reported: the number and the system's code beside it; both 0 when it did not fail.
+struct Reported {
+    int number = 0;
+    SystemCode code = 0;
+};
+
 template <class Call>
-int numberOf(Call call) {
+Reported reportedBy(Call call) {
     try {
         call();
     } catch (const RunError& e) {
-        return e.number();
+        return Reported{e.number(), e.systemCode()};
     }
-    return 0;
+    return {};
 }
 
 struct SystemError {
@@ -32,7 +37,7 @@ struct SystemError {
     int number;
     // Makes the system fail so and returns what the real file system reported; nothing when this
     // machine cannot be made to. No producer: the system cannot be made to fail so in a test.
-    std::optional<int> (*produce)();
+    std::optional<Reported> (*produce)();
 };
 
 class ErrorNumbers : public testing::TestWithParam<SystemError> {
@@ -42,14 +47,17 @@ protected:
 
 TEST_P(ErrorNumbers, FollowTheTable) {
     const auto& c = GetParam();
-    const int mapped = c.where == SystemError::Open ? openErrorNumber(c.code)
-                       : c.where == SystemError::Io ? ioErrorNumber(c.code)
-                                                    : directoryErrorNumber(c.code);
-    EXPECT_EQ(mapped, c.number);
+    const RunError mapped = c.where == SystemError::Open ? openError(c.code)
+                            : c.where == SystemError::Io ? ioError(c.code)
+                                                         : directoryError(c.code);
+    EXPECT_EQ(mapped.number(), c.number);
+    EXPECT_EQ(mapped.systemCode(), c.code);
     if (!c.produce) return;
-    const std::optional<int> got = c.produce();
+    const std::optional<Reported> got = c.produce();
     if (!got) GTEST_SKIP() << "this machine cannot be made to fail so";
-    EXPECT_EQ(*got, c.number);
+    // The real layer reports the very system failure of this row, and the row's number for it.
+    EXPECT_EQ(got->code, c.code);
+    EXPECT_EQ(got->number, c.number);
 }
 
 }  // namespace vorlind::test

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "cas_bytes.h"
 #include "case_name.h"
 #include "errors.h"
 #include "fakes.h"
@@ -173,6 +174,22 @@ struct FailureKind {
     int number;
 };
 
+const auto kFailureKinds = testing::Values(
+    FailureKind{"Missing", kFileNotFound}, FailureKind{"Permission", kPermissionDenied},
+    FailureKind{"DeviceIo", kDeviceIo}, FailureKind{"DiskFull", kDiskFull},
+    FailureKind{"NotRegular", kPathFileAccess});
+
+// The contents after a repair wrote its first `groups` groups: the program length goes first.
+Bytes afterGroups(const Bytes& before, int groups) {
+    const SizeFields f = canonicalFields(std::ssize(before));
+    Bytes b = before;
+    if (groups >= 1) {
+        b[130] = f.programLow;
+        b[131] = f.programHigh;
+    }
+    return groups == 2 ? withFields(b, f) : b;
+}
+
 class InjectedFault : public OneFile,
                       public testing::WithParamInterface<std::tuple<FaultyCall, FailureKind>> {};
 
@@ -188,14 +205,7 @@ TEST_P(InjectedFault, IsReportedWithItsNumberAndNothingIsLogged) {
     EXPECT_EQ(reported, std::vector<int>{kind.number});
     EXPECT_TRUE(ended);
     EXPECT_TRUE(lines.empty());
-    Bytes expected = before;
-    const SizeFields f = canonicalFields(1000);
-    if (call.groupsWritten >= 1) {
-        expected[130] = f.programLow;
-        expected[131] = f.programHigh;
-    }
-    if (call.groupsWritten == 2) expected = withFields(expected, f);
-    EXPECT_EQ(readFile("x.cas"), expected);
+    EXPECT_EQ(readFile("x.cas"), afterGroups(before, call.groupsWritten));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,11 +220,57 @@ INSTANTIATE_TEST_SUITE_P(
                                      FaultyCall{"BlockGroupWrite", Op::Write, 2, 1},
                                      FaultyCall{"StatusAfterWrites", Op::Status, 3, 2},
                                      FaultyCall{"CloseAfterWriting", Op::Close, 2, 2}),
-                     testing::Values(FailureKind{"Missing", kFileNotFound},
-                                     FailureKind{"Permission", kPermissionDenied},
-                                     FailureKind{"DeviceIo", kDeviceIo},
-                                     FailureKind{"DiskFull", kDiskFull},
-                                     FailureKind{"NotRegular", kPathFileAccess})),
+                     kFailureKinds),
+    [](const auto& row) {
+        return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
+    });
+
+struct Start {
+    const char* name;
+    Bytes contents;
+    bool needsRepair;
+};
+
+class EveryCallFails : public OneFile,
+                       public testing::WithParamInterface<std::tuple<Start, FailureKind>> {};
+
+// Each call that one file's check and repair makes fails in turn, the Nth for N = 1, 2, ...
+// until the check goes through with no fault fired, so a call added to the check one day gets
+// its faults too. Whichever fails: its number is reported, nothing is logged, the program ends,
+// and no byte changes beyond the groups whose writes went out before it.
+TEST_P(EveryCallFails, IsReportedAndChangesNoMoreThanWentOut) {
+    const auto& [start, kind] = GetParam();
+    int nth = 1;
+    for (;; ++nth) {
+        writeFile("x.cas", start.contents);
+        FaultyFileSystem fs;
+        FakeWindow w(fs);
+        fs.failOnCall(nth, kind.number);
+        w.check(0);
+        const auto struck = fs.faultFired();
+        if (!struck) {
+            EXPECT_TRUE(w.program.reported.empty());
+            EXPECT_EQ(w.log.lines.size(), start.needsRepair ? 1u : 0u);
+            EXPECT_EQ(readFile("x.cas"), afterGroups(start.contents, start.needsRepair ? 2 : 0));
+            break;
+        }
+        SCOPED_TRACE("call " + std::to_string(nth));
+        EXPECT_EQ(w.program.reported, std::vector<int>{kind.number});
+        EXPECT_TRUE(w.program.endedAfterError);
+        EXPECT_TRUE(w.log.lines.empty());
+        const int written = fs.calls(Op::Write) - (*struck == Op::Write ? 1 : 0);
+        EXPECT_EQ(readFile("x.cas"), afterGroups(start.contents, written));
+    }
+    EXPECT_GT(nth, 1) << "no call failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartsAndKinds, EveryCallFails,
+    testing::Combine(testing::Values(Start{"NeedsRepair", test::brokenCas(1000), true},
+                                     Start{"Sound", test::soundCas(1000), false},
+                                     Start{"NotATape", over(test::brokenCas(1000), 0, "text"),
+                                           false}),
+                     kFailureKinds),
     [](const auto& row) {
         return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
     });

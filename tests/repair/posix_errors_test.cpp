@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "file_system.h"
 #include "temp_dir.h"
+#include "unprivileged_user.h"
 
 namespace vorlind {
 namespace {
@@ -25,12 +26,13 @@ FileSystem& real() {
     return platformFileSystem();
 }
 
-int openNumber(const std::string& name, Access access) {
-    return test::numberOf([&] { real().close(real().open(name, access)); });
+test::Reported opening(const std::string& name, Access access) {
+    return test::reportedBy([&] { real().close(real().open(name, access)); });
 }
 
 using test::ErrorNumbers;
-using test::numberOf;
+using test::Reported;
+using test::reportedBy;
 using test::SystemError;
 using enum test::SystemError::Where;
 
@@ -39,61 +41,61 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Opening a file.
         SystemError{"Missing", Open, ENOENT, kFileNotFound,
-                    []() -> std::optional<int> { return openNumber("gone.cas", Access::Read); }},
+                    []() -> std::optional<Reported> { return opening("gone.cas", Access::Read); }},
         SystemError{"NotADirectory", Open, ENOTDIR, kFileNotFound,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         test::writeFile("f.cas", {1});
-                        return openNumber("f.cas/x.cas", Access::Read);
+                        return opening("f.cas/x.cas", Access::Read);
                     }},
         SystemError{"PermissionDenied", Open, EACCES, kPermissionDenied,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         test::writeFile("x.cas", {1});
                         ::chmod("x.cas", 0);
                         test::AsUnprivilegedUser user;
-                        return openNumber("x.cas", Access::Read);
+                        return opening("x.cas", Access::Read);
                     }},
         SystemError{"NotPermitted", Open, EPERM, kPermissionDenied, nullptr},
         SystemError{"ReadOnlyFileSystem", Open, EROFS, kPermissionDenied, nullptr},
         SystemError{"RunningProgram", Open, ETXTBSY, kPermissionDenied, nullptr},
         SystemError{"Busy", Open, EBUSY, kPermissionDenied, nullptr},
         SystemError{"LeasedByAnotherProgram", Open, EWOULDBLOCK, kPermissionDenied,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         test::writeFile("x.cas", {1});
                         // The holder is this process, told of the open by a signal it ignores.
                         const auto told = std::signal(SIGIO, SIG_IGN);
                         const int holder = ::open("x.cas", O_RDONLY);
-                        std::optional<int> n;
+                        std::optional<Reported> n;
                         if (::fcntl(holder, F_SETLEASE, F_RDLCK) == 0)
-                            n = openNumber("x.cas", Access::Write);
+                            n = opening("x.cas", Access::Write);
                         ::close(holder);
                         std::signal(SIGIO, told);
                         return n;
                     }},
         SystemError{"TooManyLinks", Open, ELOOP, kPathFileAccess,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         std::filesystem::create_symlink("x.cas", "x.cas");
-                        return openNumber("x.cas", Access::Read);
+                        return opening("x.cas", Access::Read);
                     }},
         SystemError{"IsADirectory", Open, EISDIR, kPathFileAccess,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         std::filesystem::create_directory("d.cas");
-                        return openNumber("d.cas", Access::Write);
+                        return opening("d.cas", Access::Write);
                     }},
         SystemError{"FifoWithoutReader", Open, ENXIO, kPathFileAccess,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         ::mkfifo("p.cas", 0644);
-                        return openNumber("p.cas", Access::Write);
+                        return opening("p.cas", Access::Write);
                     }},
         SystemError{"NameTooLong", Open, ENAMETOOLONG, kPathFileAccess,
-                    []() -> std::optional<int> {
-                        return openNumber(std::string(300, 'a') + ".cas", Access::Read);
+                    []() -> std::optional<Reported> {
+                        return opening(std::string(300, 'a') + ".cas", Access::Read);
                     }},
         // Taking the status of, reading, writing or closing an open file.
         SystemError{"NoSpace", Io, ENOSPC, kDiskFull,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         const auto full = real().open("/dev/full", Access::Write);
                         const std::uint8_t byte[1] = {0};
-                        const int n = numberOf([&] { real().writeAt(full, 0, byte); });
+                        const Reported n = reportedBy([&] { real().writeAt(full, 0, byte); });
                         real().close(full);
                         return n;
                     }},
@@ -104,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         SystemError{"BadHandle", Io, EBADF, kDeviceIo, nullptr},
         // Reading the working directory.
         SystemError{"FolderNotReadable", Directory, EACCES, kPermissionDenied,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<Reported> {
                         ::chmod(".", 0333);
-                        int n;
+                        Reported n;
                         {
                             test::AsUnprivilegedUser user;
-                            n = numberOf([] { real().closeDirectory(real().openDirectory()); });
+                            n = reportedBy([] { real().closeDirectory(real().openDirectory()); });
                         }
                         ::chmod(".", 0755);
                         return n;

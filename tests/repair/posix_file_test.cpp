@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "cas_bytes.h"
 #include "case_name.h"
 #include "errors.h"
 #include "one_file.h"
+#include "unprivileged_user.h"
 
 namespace vorlind {
 namespace {

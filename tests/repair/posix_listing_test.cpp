@@ -3,10 +3,12 @@
 
 #include <filesystem>
 
+#include "cas_bytes.h"
 #include "errors.h"
 #include "fakes.h"
 #include "listing.h"
 #include "temp_dir.h"
+#include "unprivileged_user.h"
 
 namespace vorlind {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cas_bytes.h"
 #include "case_name.h"
 #include "error_numbers.h"
 #include "errors.h"
@@ -78,10 +79,10 @@ TEST_F(OneFile, UnicodeNameIsRepairedAndLogged) {
     EXPECT_EQ(lines, std::vector<std::string>{"Őrülő.cas"});
 }
 
-// The number an open reported; 0 when it did not fail.
-std::optional<int> openNumber(const char* name) {
+// What an open reported; nothing set when it did not fail.
+std::optional<test::Reported> opening(const char* name) {
     FileSystem& fs = platformFileSystem();
-    return test::numberOf([&] { fs.close(fs.open(name, FileSystem::Access::Read)); });
+    return test::reportedBy([&] { fs.close(fs.open(name, FileSystem::Access::Read)); });
 }
 
 using test::ErrorNumbers;
@@ -92,23 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
     LastError, ErrorNumbers,
     testing::Values(
         SystemError{"FileNotFound", Open, ERROR_FILE_NOT_FOUND, kFileNotFound,
-                    [] { return openNumber("gone.cas"); }},
+                    [] { return opening("gone.cas"); }},
         SystemError{"PathNotFound", Open, ERROR_PATH_NOT_FOUND, kFileNotFound,
-                    [] { return openNumber("nowhere\\x.cas"); }},
+                    [] { return opening("nowhere\\x.cas"); }},
         SystemError{"AccessDenied", Open, ERROR_ACCESS_DENIED, kPermissionDenied, nullptr},
         SystemError{"HeldWithoutSharing", Open, ERROR_SHARING_VIOLATION, kPermissionDenied,
-                    []() -> std::optional<int> {
+                    []() -> std::optional<test::Reported> {
                         writeFile("x.cas", {1});
                         HANDLE other = ::CreateFileW(L"x.cas", GENERIC_READ | GENERIC_WRITE, 0,
                                                      nullptr, OPEN_EXISTING, 0, nullptr);
-                        const auto n = openNumber("x.cas");
+                        const auto n = opening("x.cas");
                         ::CloseHandle(other);
                         return n;
                     }},
         SystemError{"Locked", Open, ERROR_LOCK_VIOLATION, kPermissionDenied, nullptr},
         SystemError{"WriteProtected", Open, ERROR_WRITE_PROTECT, kPermissionDenied, nullptr},
         SystemError{"BadName", Open, ERROR_INVALID_NAME, kPathFileAccess,
-                    [] { return openNumber("a?b.cas"); }},
+                    [] { return opening("a?b.cas"); }},
         SystemError{"DiskFull", Io, ERROR_DISK_FULL, kDiskFull, nullptr},
         SystemError{"HandleDiskFull", Io, ERROR_HANDLE_DISK_FULL, kDiskFull, nullptr},
         SystemError{"WriteDenied", Io, ERROR_ACCESS_DENIED, kPermissionDenied, nullptr},

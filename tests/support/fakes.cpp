@@ -14,7 +14,12 @@ int FaultyFileSystem::calls(Op op) const {
 void FaultyFileSystem::count(Op op) {
     if (beforeCall) beforeCall(op);
     const int n = ++calls_[op];
-    if (fault_ && fault_->op == op && fault_->nth == n) throw RunError(fault_->number);
+    ++total_;
+    if (!fault_ || fired_ ||
+        (fault_->op ? fault_->op != op || fault_->nth != n : fault_->nth != total_))
+        return;
+    fired_ = op;
+    throw RunError(fault_->number);
 }
 
 FileSystem::Handle FaultyFileSystem::open(const NativeName& name, Access access) {
@@ -71,7 +76,7 @@ void FakeFileList::setSelectedIndex(std::size_t index) {
     File1_Click(*ports);
 }
 
-FakeWindow::FakeWindow(FileSystem& fs) : ports{files, log, window, program, fs} {
+FakeWindow::FakeWindow(FileSystem& fs) : ports{files, log, pacedWindow, program, fs} {
     Listing listing = listWorkingDirectory(fs);
     files.entries = std::move(listing.entries);
     files.error = listing.error;

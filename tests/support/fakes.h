@@ -9,6 +9,7 @@
 #include "file_system.h"
 #include "listing.h"
 #include "ports.h"
+#include "repaint_pacer.h"
 
 namespace vorlind::test {
 
@@ -29,6 +30,10 @@ public:
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
     void failOn(Op op, int nth, int number) { fault_ = Fault{op, nth, number}; }
+    // The nth call of any kind from now on (from 1) throws RunError(number).
+    void failOnCall(int nth, int number) { fault_ = Fault{std::nullopt, total_ + nth, number}; }
+    // The kind of call the fault asked for struck, once it has.
+    std::optional<Op> faultFired() const { return fired_; }
     // Called before every call reaches the file system, to look at the world or change it
     // between two steps.
     std::function<void(Op)> beforeCall;
@@ -46,7 +51,7 @@ public:
 
 private:
     struct Fault {
-        Op op;
+        std::optional<Op> op;  // none: any call, counted over all of them
         int nth;
         int number;
     };
@@ -54,7 +59,9 @@ private:
 
     FileSystem& real_ = platformFileSystem();
     std::map<Op, int> calls_;
+    int total_ = 0;
     std::optional<Fault> fault_;
+    std::optional<Op> fired_;
 };
 
 class FakeFileList final : public FileList {
@@ -128,6 +135,8 @@ struct FakeWindow {
     FakeFileList files;
     FakeRunLog log;
     FakeWindowServices window{log};
+    // Paced as the real windows are.
+    RepaintPacer pacedWindow{window};
     FakeProgram program{window};
     Ports ports;
 };

@@ -22,9 +22,4 @@ std::filesystem::path makeTempDir() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-// Windows tests need no change of user: a file is made unwritable by its attributes or by
-// holding it open without sharing.
-AsUnprivilegedUser::AsUnprivilegedUser() = default;
-AsUnprivilegedUser::~AsUnprivilegedUser() = default;
-
 }  // namespace vorlind::test

@@ -7,20 +7,27 @@
 # Usage: bad_input.sh path/to/vorlind
 set -euo pipefail
 
-
 vorlind=$(realpath "$1")
 work=
 pid=
-trap 'stop; stop_display; [ -n "$work" ] && rm -rf "$work"' EXIT
+reach=
+trap 'stop; stop_display; [ -n "$work" ] && rm -rf "$work"; [ -n "$reach" ] && rm -rf "$reach"' EXIT
 
 source "$(dirname "$0")/x_driver.sh"
 start_display -ac
 run_as=("${unprivileged[@]}")
 
-if [ "$(id -u)" -eq 0 ] && ! as_user test -x "$vorlind"; then
-    echo "SKIP: running as root, and the unprivileged user cannot reach $vorlind"
-    echo "0 passed, 0 failed, 1 skipped"
-    exit 0
+# Run as root, the cases run as an unprivileged user, who may not enter the folder the program
+# was built in (a home, a CI work folder): a copy in a folder everyone may enter serves.
+if [ "$(id -u)" -eq 0 ]; then
+    reach=$(mktemp -d)
+    chmod 755 "$reach"
+    cp "$vorlind" "$reach/vorlind"
+    vorlind=$reach/vorlind
+    if ! as_user test -x "$vorlind"; then
+        echo "SKIP: the unprivileged user cannot run $vorlind"
+        exit 77  # ctest's SKIP_RETURN_CODE for this test
+    fi
 fi
 
 broken() { head -c "$1" /dev/zero > "$2"; }  # all five fields 0: wrong for any length but 0

@@ -1,24 +1,36 @@
 #!/usr/bin/env bash
 # Starts the built program in a folder of tape files under a real X server, presses its button
-# from outside as a person would, and checks the files on disk and how the process ends.
-# Usage: end_to_end.sh path/to/vorlind path/to/fixtures
+# from outside as a person would, and checks the files on disk and how the process ends. The
+# Linux program runs as it is; with --wine, vorlind.exe runs under Wine (a fresh prefix, no crash
+# debugger), through the same scenarios.
+# Usage: end_to_end.sh [--wine] path/to/program path/to/fixtures
 set -euo pipefail
 
-
+wine=
+if [ "${1:-}" = --wine ]; then wine=1; shift; fi
 vorlind=$(realpath "$1")
 data=$(realpath "$2")
 work=$(mktemp -d)
 pid=
 cleanup() {
     stop
+    [ -n "$wine" ] && { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
     stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-run_as=()
 source "$(dirname "$0")/x_driver.sh"
 start_display
+run_as=()
+if [ -n "$wine" ]; then
+    export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    timeout 300 wineboot --init >/dev/null 2>&1
+    timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+        /v Debugger /d '' /f >/dev/null 2>&1
+    run_as=(timeout 300 wine)
+    patience=600
+fi
 
 passed=0
 

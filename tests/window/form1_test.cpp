@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "cas_bytes.h"
 #include "fakes.h"
-#include "form1_facts.h"
 #include "header.h"
 #include "lines_view.h"
 #include "qt_program.h"
@@ -22,10 +22,6 @@
 using namespace vorlind;
 
 namespace {
-
-QString qs(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // A window over a fresh working directory, whose program end is recorded instead of taken.
 struct Rig {
@@ -138,7 +134,7 @@ private slots:
     void buttonShowsItsColourAndWrappedCaption() {
         Rig rig;
         auto* button = rig.find<QPushButton>("Command3");
-        QCOMPARE(button->text(), qs(form::kCommand3Caption));
+        QCOMPARE(button->text(), QString("     ÖSSZES CAS JAVÍTÁSA     (ebben a könyvtárban)"));
         QCOMPARE(button->text().size(), 50);
         const QImage image = button->grab().toImage();
         QCOMPARE(image.pixelColor(4, image.height() / 2), QColor(217, 96, 96));
@@ -149,14 +145,11 @@ private slots:
 
     void description() {
         Rig rig;
-        // Two lines, each ended by CR LF; the first ends in a full stop and a space.
-        const QStringList lines = qs(form::kText1Contents).split("\r\n");
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[0].startsWith("Kijavítja") && lines[0].endsWith("adatokat. "));
-        QVERIFY(lines[1].startsWith("Emuban") && lines[1].endsWith("231-et okoz!"));
-        QVERIFY(lines[2].isEmpty());
         const auto* text = rig.find<QPlainTextEdit>("Text1");
-        QCOMPARE(text->toPlainText(), qs(form::kText1Contents).replace("\r\n", "\n"));
+        QCOMPARE(text->toPlainText(),
+                 QString("Kijavítja a CAS fájlok fejlécében a hibás méret és blokk adatokat. \n"
+                         "Emuban cas-ként betöltve ez nem okoz gondot, de wav-ba konvertálva , "
+                         "betöltés közben system error 231-et okoz!\n"));
         QVERIFY(!text->isReadOnly());
     }
 

@@ -52,7 +52,7 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      ports_{fileList_, log_, services_, program, fileSystem} {
+      ports_{fileList_, log_, pacedServices_, program, fileSystem} {
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
     loadResources();
@@ -87,9 +87,9 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
     Text1->setPlainText(text(form::kText1Contents).replace("\r\n", "\n"));
     paintLog(Text1);
 
-    setTabOrder(Command3, File1);
-    setTabOrder(File1, List1);
-    setTabOrder(List1, Text1);
+    for (std::size_t i = 1; i < form::kTabOrder.size(); ++i)
+        setTabOrder(findChild<QWidget*>(text(form::kTabOrder[i - 1].name)),
+                    findChild<QWidget*>(text(form::kTabOrder[i].name)));
     Command3->setFocus();
 }
 

@@ -9,6 +9,7 @@
 #include "lines_view.h"
 #include "ports.h"
 #include "qt_program.h"
+#include "repaint_pacer.h"
 
 namespace vorlind {
 
@@ -74,6 +75,7 @@ private:
     Files fileList_{*this};
     Log log_{*this};
     Services services_{*this};
+    RepaintPacer pacedServices_{services_};
     Ports ports_;
 
     ColourButton* Command3;

@@ -35,12 +35,13 @@ HFONT makeFont(const form::Font& f) {
                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, widen(f.family).c_str());
 }
 
-HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD style, int id,
+HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD style,
                  const std::wstring& text = L"") {
-    return ::CreateWindowExW(
-        0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, px(c.place.left),
-        px(c.place.top), px(c.place.width), px(c.place.height), parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    return ::CreateWindowExW(0, kind, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                             px(c.place.left), px(c.place.top), px(c.place.width),
+                             px(c.place.height), parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(Form1::idOf(c))),
+                             ::GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 Form1::Form1(Win32Program& program, FileSystem& fileSystem)
     : program_(program),
       listing_(listWorkingDirectory(fileSystem)),
-      ports_{fileList_, log_, services_, program, fileSystem} {
+      ports_{fileList_, log_, pacedServices_, program, fileSystem} {
     create();
     program_.setWindow(window_);
 }
@@ -84,14 +85,14 @@ void Form1::create() {
     logBrush_ = ::CreateSolidBrush(form::kLogBackground.colorref());
 
     HWND command3 = makeControl(window_, L"BUTTON", form::kCommand3, WS_TABSTOP | BS_OWNERDRAW,
-                                kCommand3, widen(form::kCommand3Caption));
+                                widen(form::kCommand3Caption));
     HWND file1 = makeControl(window_, L"LISTBOX", form::kFile1,
-                             WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_DISABLED, kFile1);
+                             WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_DISABLED);
     HWND list1 = makeControl(window_, L"LISTBOX", form::kList1,
-                             WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT, kList1);
+                             WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT);
     HWND text1 = makeControl(window_, L"EDIT", form::kText1,
                              WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                             kText1, widen(form::kText1Contents));
+                             widen(form::kText1Contents));
     // In front of the run log it covers.
     ::SetWindowPos(text1, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::SendMessageW(command3, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
@@ -107,6 +108,12 @@ void Form1::create() {
     ::SetFocus(command3);
 }
 
+int Form1::idOf(const form::Control& c) {
+    for (std::size_t i = 0; i < form::kTabOrder.size(); ++i)
+        if (form::kTabOrder[i].name == c.name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
 LRESULT CALLBACK Form1::procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<Form1*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
@@ -120,13 +127,13 @@ LRESULT CALLBACK Form1::procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_COMMAND:
-            if (LOWORD(w) == kCommand3 && HIWORD(w) == BN_CLICKED) {
+            if (LOWORD(w) == idOf(form::kCommand3) && HIWORD(w) == BN_CLICKED) {
                 Command3_Click();
                 return 0;
             }
             break;
         case WM_DRAWITEM:
-            if (w == kCommand3) {
+            if (w == static_cast<WPARAM>(idOf(form::kCommand3))) {
                 drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
                 return TRUE;
             }
@@ -134,7 +141,7 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: {
             HWND from = reinterpret_cast<HWND>(l);
-            if (from == control(kText1) || from == control(kList1)) {
+            if (from == control(form::kText1) || from == control(form::kList1)) {
                 HDC dc = reinterpret_cast<HDC>(w);
                 ::SetTextColor(dc, form::kLogText.colorref());
                 ::SetBkColor(dc, form::kLogBackground.colorref());
@@ -182,14 +189,14 @@ void Form1::drawButton(const DRAWITEMSTRUCT& item) {
 
 bool Form1::takeKey(const MSG& m) {
     if (m.message != WM_KEYDOWN) return false;
-    if (m.wParam == VK_RETURN && m.hwnd == control(kCommand3)) {
-        ::SendMessageW(control(kCommand3), BM_CLICK, 0, 0);
+    if (m.wParam == VK_RETURN && m.hwnd == control(form::kCommand3)) {
+        ::SendMessageW(control(form::kCommand3), BM_CLICK, 0, 0);
         return true;
     }
     if (m.wParam != VK_TAB || !::IsChild(window_, m.hwnd)) return false;
     // The tab order is the form's own, not the stacking order: the description lies in front of
     // the log but comes after it.
-    const std::array<Id, 4> order{kCommand3, kFile1, kList1, kText1};
+    const auto& order = form::kTabOrder;
     const bool back = ::GetKeyState(VK_SHIFT) < 0;
     std::size_t at = 0;
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -211,26 +218,26 @@ void Form1::Files::setSelectedIndex(std::size_t index) {
 }
 
 void Form1::Files::showSelected() {
-    ::SendMessageW(form_.control(kFile1), LB_SETCURSEL, selected_, 0);
+    ::SendMessageW(form_.control(form::kFile1), LB_SETCURSEL, selected_, 0);
 }
 
 void Form1::Log::clear() {
-    ::SendMessageW(form_.control(kList1), LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(form_.control(form::kList1), LB_RESETCONTENT, 0, 0);
     count_ = 0;
 }
 
 void Form1::Log::append(const std::string& line) {
-    ::SendMessageW(form_.control(kList1), LB_ADDSTRING, 0,
+    ::SendMessageW(form_.control(form::kList1), LB_ADDSTRING, 0,
                    reinterpret_cast<LPARAM>(widen(line).c_str()));
     ++count_;
 }
 
 void Form1::Log::select(std::size_t index) {
-    ::SendMessageW(form_.control(kList1), LB_SETCURSEL, index, 0);
+    ::SendMessageW(form_.control(form::kList1), LB_SETCURSEL, index, 0);
 }
 
 void Form1::Services::hideDescription() {
-    ::ShowWindow(form_.control(kText1), SW_HIDE);
+    ::ShowWindow(form_.control(form::kText1), SW_HIDE);
 }
 
 void Form1::Services::repaintNow() {
@@ -238,7 +245,7 @@ void Form1::Services::repaintNow() {
     // log scrolls to its last line, so that what the repaint shows is the run as it stands.
     form_.fileList_.showSelected();
     if (form_.log_.count() > 0)
-        ::SendMessageW(form_.control(kList1), LB_SETTOPINDEX, form_.log_.count() - 1, 0);
+        ::SendMessageW(form_.control(form::kList1), LB_SETTOPINDEX, form_.log_.count() - 1, 0);
     ::RedrawWindow(form_.window_, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "form1_facts.h"
 #include "ports.h"
+#include "repaint_pacer.h"
 #include "win32_program.h"
 
 namespace vorlind {
@@ -14,8 +16,6 @@ namespace vorlind {
 // the file list.
 class Form1 {
 public:
-    enum Id { kCommand3 = 3, kText1 = 1, kList1 = 2, kFile1 = 4 };
-
     // Lists the working directory once, now, into the file list, and shows the window.
     explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem());
     ~Form1();
@@ -23,7 +23,9 @@ public:
     Form1& operator=(const Form1&) = delete;
 
     HWND window() const { return window_; }
-    HWND control(Id id) const { return ::GetDlgItem(window_, id); }
+    HWND control(const form::Control& c) const { return ::GetDlgItem(window_, idOf(c)); }
+    // A control's id is its place in the tab order, from 1.
+    static int idOf(const form::Control& c);
     // Keyboard handling the message loop gives the window first: Tab in the form's own order,
     // Enter on the button. Returns whether it took the message.
     bool takeKey(const MSG& message);
@@ -83,6 +85,7 @@ private:
     Files fileList_{*this};
     Log log_{*this};
     Services services_{*this};
+    RepaintPacer pacedServices_{services_};
     Ports ports_;
 
     HWND window_ = nullptr;

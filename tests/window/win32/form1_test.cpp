@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cas_bytes.h"
 #include "form1_facts.h"
 #include "temp_dir.h"
 #include "win32_names.h"
@@ -70,7 +71,7 @@ protected:
 
     std::vector<std::string> log() const {
         std::vector<std::string> lines;
-        HWND list = form->control(Form1::kList1);
+        HWND list = form->control(form::kList1);
         const auto n = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             std::wstring line(static_cast<std::size_t>(
@@ -83,7 +84,7 @@ protected:
         return lines;
     }
 
-    void click() { ::SendMessageW(form->control(Form1::kCommand3), BM_CLICK, 0, 0); }
+    void click() { ::SendMessageW(form->control(form::kCommand3), BM_CLICK, 0, 0); }
 
     test::TempDir dir;
     std::vector<int> statuses;
@@ -104,12 +105,20 @@ TEST_F(Win32Form1, OpensAsTheFormSays) {
     const int dpi = ::GetDeviceCaps(::GetDC(nullptr), LOGPIXELSY);
     EXPECT_EQ(client.right, form::toPixels(form::kClientWidth, dpi));
     EXPECT_EQ(client.bottom, form::toPixels(form::kClientHeight, dpi));
-    EXPECT_FALSE(::IsWindowEnabled(form->control(Form1::kFile1)));
-    EXPECT_EQ(::SendMessageW(form->control(Form1::kFile1), LB_GETCOUNT, 0, 0), 2);
-    EXPECT_TRUE(::IsWindowVisible(form->control(Form1::kText1)));
+    EXPECT_FALSE(::IsWindowEnabled(form->control(form::kFile1)));
+    EXPECT_EQ(::SendMessageW(form->control(form::kFile1), LB_GETCOUNT, 0, 0), 2);
+    EXPECT_TRUE(::IsWindowVisible(form->control(form::kText1)));
     wchar_t button[64];
-    ::GetWindowTextW(form->control(Form1::kCommand3), button, 64);
-    EXPECT_EQ(narrow(button), form::kCommand3Caption);
+    ::GetWindowTextW(form->control(form::kCommand3), button, 64);
+    EXPECT_EQ(narrow(button), "     ÖSSZES CAS JAVÍTÁSA     (ebben a könyvtárban)");
+    // Two lines, each ended by CR LF.
+    std::wstring description(512, L'\0');
+    description.resize(static_cast<std::size_t>(::GetWindowTextW(
+        form->control(form::kText1), description.data(), static_cast<int>(description.size()))));
+    EXPECT_EQ(narrow(description),
+              "Kijavítja a CAS fájlok fejlécében a hibás méret és blokk adatokat. \r\n"
+              "Emuban cas-ként betöltve ez nem okoz gondot, de wav-ba konvertálva , betöltés "
+              "közben system error 231-et okoz!\r\n");
 }
 
 TEST_F(Win32Form1, ARunRepairsAndLogsThenCounts) {
@@ -119,8 +128,8 @@ TEST_F(Win32Form1, ARunRepairsAndLogsThenCounts) {
     click();
     EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "c.cas", "*************************",
                                                " 2  Hiba javítva."}));
-    EXPECT_EQ(::SendMessageW(form->control(Form1::kList1), LB_GETCURSEL, 0, 0), 3);
-    EXPECT_FALSE(::IsWindowVisible(form->control(Form1::kText1)));
+    EXPECT_EQ(::SendMessageW(form->control(form::kList1), LB_GETCURSEL, 0, 0), 3);
+    EXPECT_FALSE(::IsWindowVisible(form->control(form::kText1)));
     EXPECT_EQ(test::readFile("a.cas"), test::soundCas(1000));
     EXPECT_EQ(test::readFile("c.cas"), test::soundCas(144));
     click();
