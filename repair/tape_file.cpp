@@ -1,0 +1,62 @@
+#include "tape_file.h"
+
+#include <array>
+
+#include "errors.h"
+
+namespace vorlind {
+
+namespace {
+
+using Access = FileSystem::Access;
+
+void writeFields(OpenFile& file, const SizeFields& f) {
+    const std::array<std::uint8_t, 2> program{f.programLow, f.programHigh};
+    const std::array<std::uint8_t, 3> blocks{f.blockLow, f.blockHigh, f.lastBlockBytes};
+    file.writeAt(kProgramGroupOffset, program);
+    file.writeAt(kBlockGroupOffset, blocks);
+}
+
+}  // namespace
+
+Checked readHeader(FileSystem& fs, const NativeName& name) {
+    Checked c;
+    OpenFile file(fs, name, Access::Read);
+    c.status = file.status();
+    file.readAt(0, c.header);
+    file.close();
+    return c;
+}
+
+Verdict judge(const Header& header, std::int64_t length) {
+    const SizeFields f = sizeFields(header);
+    if (isSound(f, length)) return {State::Sound};
+    if (length < kMinRepairableLength) return {State::TooShort};
+    if (length > kMaxRepairableLength) return {State::TooLong};
+    // In a file that does not begin with a tape header the five positions are its own data.
+    if (!isTapeFile(header, length)) return {State::NotATape};
+    const bool size = sizeRuleHolds(f, length);
+    const bool blocks = blockRuleHolds(f, length);
+    if (!size && blocks) return {State::NeedsRepair, Reason::ProgramLength};
+    if (size && !blocks) return {State::NeedsRepair, Reason::Blocks};
+    const std::int64_t stated = f.programHigh * 256 + f.programLow + kHeaderSize;
+    const bool agrees = (f.blockHigh * 256 + f.blockLow) * kBlockSize + f.lastBlockBytes == stated;
+    return {State::NeedsRepair, agrees && length > stated ? Reason::Padded : Reason::Both};
+}
+
+void writeCanonical(FileSystem& fs, const NativeName& name, const Checked& checked) {
+    // Every new byte is known before the file is opened for writing, so a length the header
+    // cannot hold (error 6) leaves the file untouched.
+    const SizeFields fixed = canonicalFields(checked.status.length);
+    OpenFile file(fs, name, Access::Write);
+    // The name may lead elsewhere since the check (the file renamed away, a link put in its
+    // place): write only into the very file that was read, as long as it was then.
+    if (file.status() != checked.status) throw RunError(kPathFileAccess);
+    writeFields(file, fixed);
+    // Another program that truncated or grew the file meanwhile has left it with a header that
+    // does not state its length.
+    if (file.status().length != checked.status.length) throw RunError(kDeviceIo);
+    file.close();
+}
+
+}  // namespace vorlind

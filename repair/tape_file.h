@@ -1,0 +1,48 @@
+#pragma once
+
+#include "file_system.h"
+#include "header.h"
+
+namespace vorlind {
+
+// What one read of a file found: which file it was, its length, and its header.
+struct Checked {
+    FileStatus status;
+    Header header{};  // bytes past the end of a short file read as 0
+};
+
+// Opens the file for reading only, takes its status and reads its header in one go, and closes
+// it: a sound file is never opened for writing, so a read-only one passes and its time stays.
+Checked readHeader(FileSystem& fs, const NativeName& name);
+
+// What a file's header says of it.
+enum class State {
+    Sound,        // both rules hold
+    NeedsRepair,  // a tape whose fields do not state its length
+    NotATape,     // fails a rule, but the five positions are the file's own data
+    TooShort,     // below 144 bytes: no header can state the length (error 6)
+    TooLong,      // above 65679 bytes: likewise
+};
+
+// Why a tape needs repair.
+enum class Reason {
+    None,
+    Padded,         // the header agrees with itself, but the file is longer (record padding)
+    ProgramLength,  // only the size rule fails
+    Blocks,         // only the block rule fails
+    Both,           // both fail, and not as padding
+};
+
+struct Verdict {
+    State state;
+    Reason reason = Reason::None;
+};
+
+Verdict judge(const Header& header, std::int64_t length);
+
+// Writes the canonical fields for the checked length into the very file that was checked. The
+// name leading elsewhere, or the length changed, since the check: RunError(75), nothing written.
+// The length changed during the writes: RunError(57).
+void writeCanonical(FileSystem& fs, const NativeName& name, const Checked& checked);
+
+}  // namespace vorlind
