@@ -1,13 +1,17 @@
 // The core's run over a folder against the least file-system work the same job needs.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 
+#include "command.h"
 #include "fakes.h"
 #include "folders.h"
 #include "header.h"
@@ -80,6 +84,43 @@ void repairVorlind(benchmark::State& s) {
 void repairFloor(benchmark::State& s) {
     run(s, "broken", false);
 }
+
+// The checker (vorlind-check) over a folder of sound files, its table written to nowhere,
+// against the same floor plus the listing it cannot do without: one pass of readdir. Both open
+// each file by the folder's path and its name.
+class Discard final : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+void checkToolVorlind(benchmark::State& state) {
+    const Folder& f = folder("sound", static_cast<std::size_t>(state.range(0)), kLength);
+    Discard nowhere;
+    std::ostream out(&nowhere);
+    for (auto _ : state)
+        if (check::runCommand({f.path.string()}, out, out) != 0)
+            state.SkipWithError("the check found something wrong");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void checkToolFloor(benchmark::State& state) {
+    const Folder& f = folder("sound", static_cast<std::size_t>(state.range(0)), kLength);
+    const std::string path = f.path.string();
+    Header header{};
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        DIR* d = ::opendir(path.c_str());
+        while (const dirent* e = ::readdir(d))
+            if (e->d_type == DT_REG) names.emplace_back(e->d_name);
+        ::closedir(d);
+        for (const auto& name : names) floorCheck((path + '/' + name).c_str(), header);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(checkToolFloor)->Name("check-tool/floor")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkToolVorlind)->Name("check-tool/vorlind")->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(checkFloor)->Name("check/floor")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(checkVorlind)

@@ -31,8 +31,10 @@ struct FileStatus {
 struct DirectoryEntry {
     enum class Kind {
         File,    // a regular file
-        Other,   // anything the list never takes: a directory, a device, a hidden system file
-        Follow,  // a link, or a kind the directory does not tell: ask pointsToFile
+        Folder,  // a folder itself, not a link to one, and neither "." nor ".."
+        Other,   // anything else the list never takes: a device, a hidden system file, a link to
+                 // a folder
+        Follow,  // a link, or a kind the directory does not tell: ask resolve
     };
     NativeName name;
     Kind kind;
@@ -56,20 +58,26 @@ public:
     virtual void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
     virtual void close(Handle file) = 0;
 
-    // Reading the working directory. A failure to open or to read it on is reported as 70 when
-    // reading it is not permitted, 57 for an I/O error, 75 otherwise; the end of the directory
-    // is no failure.
-    virtual Handle openDirectory() = 0;
+    // Whether a path names a folder, following links as a path given by a person is.
+    virtual bool isFolder(const NativeName& path) = 0;
+
+    // Reading a directory ("." for the working one). A failure to open or to read it on is
+    // reported as 70 when reading it is not permitted, 57 for an I/O error, 75 otherwise; the end
+    // of the directory is no failure.
+    virtual Handle openDirectory(const NativeName& path) = 0;
     virtual std::optional<DirectoryEntry> nextEntry(Handle directory) = 0;
-    // Whether an entry of kind Follow is a regular file or leads to one; a dangling link does
-    // not.
-    virtual bool pointsToFile(Handle directory, const NativeName& name) = 0;
+    // What an entry of kind Follow is: File when it is a regular file or a link to one, Folder
+    // when it is a folder itself, Other for anything else (a dangling link, a link to a folder).
+    virtual DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) = 0;
     // Never fails: everything was read by then.
     virtual void closeDirectory(Handle directory) = 0;
 };
 
 // The real file system of the platform this is built for.
 FileSystem& platformFileSystem();
+
+// The name of an entry of a directory, to open from the working directory.
+NativeName joinPath(const NativeName& directory, const NativeName& name);
 
 // An open file that is closed on every path; close() reports a failure, the destructor cannot.
 class OpenFile {

@@ -25,12 +25,20 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names);
 // What the file list read when the window opened.
 struct Listing {
     std::vector<FileEntry> entries;
+    // The directory's sub-folders (not links to folders, not hidden ones), in the list's order,
+    // when they were asked for.
+    std::vector<NativeName> folders;
     // Set when the directory could not be read to its end: the entries are then only part of
     // it, and a run must not report the folder as done.
     std::optional<int> error;
 };
 
-// The regular files (or links to them) in the working directory that the file list takes.
-Listing listWorkingDirectory(FileSystem& fs = platformFileSystem());
+// The regular files (or links to them) in a directory that the file list takes, by their bare
+// names; its sub-folders too when asked for.
+Listing listDirectory(FileSystem& fs, const NativeName& path, bool withFolders);
+
+inline Listing listWorkingDirectory(FileSystem& fs = platformFileSystem()) {
+    return listDirectory(fs, ".", false);
+}
 
 }  // namespace vorlind

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "errors.h"
 #include "file_system.h"
@@ -74,8 +75,13 @@ public:
         if (::close(fd(file)) != 0 && errno != EINTR) throw ioError(errno);
     }
 
-    Handle openDirectory() override {
-        DIR* d = ::opendir(".");
+    bool isFolder(const NativeName& path) override {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    Handle openDirectory(const NativeName& path) override {
+        DIR* d = ::opendir(path.c_str());
         if (!d) throw directoryError(errno);
         return reinterpret_cast<Handle>(d);
     }
@@ -89,16 +95,25 @@ public:
             return std::nullopt;
         }
         using Kind = DirectoryEntry::Kind;
-        const Kind kind = e->d_type == DT_REG                              ? Kind::File
-                          : e->d_type == DT_LNK || e->d_type == DT_UNKNOWN ? Kind::Follow
-                                                                           : Kind::Other;
-        return DirectoryEntry{e->d_name, kind};
+        const std::string_view name = e->d_name;
+        Kind kind = Kind::Other;
+        if (e->d_type == DT_REG) kind = Kind::File;
+        if (e->d_type == DT_DIR) kind = name == "." || name == ".." ? Kind::Other : Kind::Folder;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) kind = Kind::Follow;
+        return DirectoryEntry{NativeName(name), kind};
     }
 
-    bool pointsToFile(Handle directory, const NativeName& name) override {
+    DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override {
+        using Kind = DirectoryEntry::Kind;
+        if (name == "." || name == "..") return Kind::Other;
+        const int at = ::dirfd(dir(directory));
         struct stat st;
-        if (::fstatat(::dirfd(dir(directory)), name.c_str(), &st, 0) == 0)
-            return S_ISREG(st.st_mode);
+        if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(st.st_mode)) return Kind::Folder;
+            if (!S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+            if (::fstatat(at, name.c_str(), &st, 0) == 0)
+                return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+        }
         switch (errno) {
             // A dangling link, a loop, or a target beyond a folder this user may not enter:
             // there is no file to check under this name.
@@ -107,7 +122,7 @@ public:
             case ELOOP:
             case EACCES:
             case ENAMETOOLONG:
-                return false;
+                return Kind::Other;
             default:
                 throw directoryError(errno);
         }
@@ -121,6 +136,14 @@ public:
 FileSystem& platformFileSystem() {
     static PosixFileSystem fs;
     return fs;
+}
+
+NativeName joinPath(const NativeName& directory, const NativeName& name) {
+    NativeName path;
+    path.reserve(directory.size() + 1 + name.size());
+    path.append(directory);
+    if (!directory.empty() && directory.back() != '/') path += '/';
+    return path.append(name);
 }
 
 }  // namespace vorlind

@@ -101,12 +101,17 @@ public:
         if (!::CloseHandle(handle(file))) throw ioError(::GetLastError());
     }
 
-    Handle openDirectory() override {
+    bool isFolder(const NativeName& path) override {
+        const DWORD a = ::GetFileAttributesW(widen(path).c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    Handle openDirectory(const NativeName& path) override {
         auto s = std::make_unique<Search>();
         // Every name, matched later by its long form: a "*.cas" pattern would also match names
         // such as "long.cass" through their 8.3 short names.
-        s->find = ::FindFirstFileExW(L"*", FindExInfoBasic, &s->found, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        s->find = ::FindFirstFileExW(widen(joinPath(path, "*")).c_str(), FindExInfoBasic, &s->found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (s->find == INVALID_HANDLE_VALUE) {
             const DWORD err = ::GetLastError();
             // The root of a drive has no "." entry, so an empty one finds nothing at all.
@@ -129,15 +134,24 @@ public:
             }
         }
         s.pending = false;
-        constexpr DWORD kSkipped =
-            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         using Kind = DirectoryEntry::Kind;
-        return DirectoryEntry{narrow(s.found.cFileName),
-                              (s.found.dwFileAttributes & kSkipped) ? Kind::Other : Kind::File};
+        const DWORD a = s.found.dwFileAttributes;
+        const std::wstring_view name = s.found.cFileName;
+        Kind kind = Kind::File;
+        if (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) kind = Kind::Other;
+        // A folder itself; a junction or a link to a folder is not followed.
+        if (a & FILE_ATTRIBUTE_DIRECTORY)
+            kind = kind == Kind::File && !(a & FILE_ATTRIBUTE_REPARSE_POINT) && name != L"." &&
+                           name != L".."
+                       ? Kind::Folder
+                       : Kind::Other;
+        return DirectoryEntry{narrow(name), kind};
     }
 
     // The search tells every entry's kind, so no entry is of kind Follow.
-    bool pointsToFile(Handle, const NativeName&) override { return false; }
+    DirectoryEntry::Kind resolve(Handle, const NativeName&) override {
+        return DirectoryEntry::Kind::Other;
+    }
 
     void closeDirectory(Handle directory) override {
         std::unique_ptr<Search> s(search(directory));
@@ -150,6 +164,15 @@ public:
 FileSystem& platformFileSystem() {
     static Win32FileSystem fs;
     return fs;
+}
+
+NativeName joinPath(const NativeName& directory, const NativeName& name) {
+    NativeName path;
+    path.reserve(directory.size() + 1 + name.size());
+    path.append(directory);
+    const char last = directory.empty() ? '\\' : directory.back();
+    if (last != '\\' && last != '/' && last != ':') path += '\\';
+    return path.append(name);
 }
 
 }  // namespace vorlind

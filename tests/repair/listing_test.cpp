@@ -59,5 +59,18 @@ TEST(FileListOrder, IgnoresCaseAndKeepsNamesThatDifferOnlyInCase) {
               (std::vector<std::string>{"A.cas", "a.cas", "a_1.cas", "ab.cas", "B.cas", "b.cas"}));
 }
 
+// Past their first 16 bytes names are told apart letter by letter, case still ignored first.
+TEST(FileListOrder, HoldsForLongNamesThatShareTheirStart) {
+    const auto entries = makeFileList({"Program_Collection_b.cas", "program_collection_A.cas",
+                                       "PROGRAM_COLLECTION_a.cas", "program_collection.cas",
+                                       "program_collection_a.cas", "Program_Collection_A2.cas"});
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.native);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"program_collection.cas", "PROGRAM_COLLECTION_a.cas",
+                                        "program_collection_A.cas", "program_collection_a.cas",
+                                        "Program_Collection_A2.cas", "Program_Collection_b.cas"}));
+}
+
 }  // namespace
 }  // namespace vorlind

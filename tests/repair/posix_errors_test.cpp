@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                         Reported n;
                         {
                             test::AsUnprivilegedUser user;
-                            n = reportedBy([] { real().closeDirectory(real().openDirectory()); });
+                            n = reportedBy(
+                                [] { real().closeDirectory(real().openDirectory(".")); });
                         }
                         ::chmod(".", 0755);
                         return n;

@@ -55,9 +55,9 @@ void FaultyFileSystem::close(Handle file) {
     real_.close(file);
 }
 
-FileSystem::Handle FaultyFileSystem::openDirectory() {
+FileSystem::Handle FaultyFileSystem::openDirectory(const NativeName& path) {
     count(Op::OpenDirectory);
-    return real_.openDirectory();
+    return real_.openDirectory(path);
 }
 
 std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {
@@ -65,9 +65,9 @@ std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {
     return real_.nextEntry(directory);
 }
 
-bool FaultyFileSystem::pointsToFile(Handle directory, const NativeName& name) {
-    count(Op::PointsToFile);
-    return real_.pointsToFile(directory, name);
+DirectoryEntry::Kind FaultyFileSystem::resolve(Handle directory, const NativeName& name) {
+    count(Op::Resolve);
+    return real_.resolve(directory, name);
 }
 
 void FakeFileList::setSelectedIndex(std::size_t index) {

@@ -25,7 +25,7 @@ public:
         Close,
         OpenDirectory,
         NextEntry,
-        PointsToFile,
+        Resolve,
     };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
@@ -44,9 +44,10 @@ public:
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
     void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
     void close(Handle file) override;
-    Handle openDirectory() override;
+    bool isFolder(const NativeName& path) override { return real_.isFolder(path); }
+    Handle openDirectory(const NativeName& path) override;
     std::optional<DirectoryEntry> nextEntry(Handle directory) override;
-    bool pointsToFile(Handle directory, const NativeName& name) override;
+    DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override;
     void closeDirectory(Handle directory) override { real_.closeDirectory(directory); }
 
 private:

@@ -1,0 +1,153 @@
+#include "check.h"
+
+#include "errors.h"
+#include "listing.h"
+#include "shown_name.h"
+
+namespace vorlind::check {
+
+namespace {
+
+class Walk {
+public:
+    Walk(FileSystem& fs, const Options& o, const std::function<void(Row)>& found)
+        : fs_(fs), options_(o), found_(found) {}
+
+    void path(const NativeName& p) {
+        if (fs_.isFolder(p)) {
+            folder(p, shownName(p));
+        } else {
+            file(p, shownName(p));
+        }
+    }
+
+private:
+    void folder(const NativeName& native, const std::string& shown) {
+        Listing listing = listDirectory(fs_, native, options_.recursive);
+        const bool sameNames = native == shown;
+        for (FileEntry& e : listing.entries) {
+            // A name in UTF-8 shows as it is: its path is built once.
+            if (sameNames && e.native == e.shown) {
+                file(joinPath(native, e.native), std::nullopt);
+            } else {
+                file(joinPath(native, e.native), joinPath(shown, e.shown));
+            }
+        }
+        // A folder read only in part is never passed as clean.
+        if (listing.error) {
+            Row row;
+            row.path = shown;
+            row.error = *listing.error;
+            row.folder = true;
+            found_(std::move(row));
+        }
+        for (const NativeName& sub : listing.folders)
+            folder(joinPath(native, sub), joinPath(shown, shownName(sub)));
+    }
+
+    // `shown`: how the path reads, when it differs from the native one.
+    void file(NativeName native, std::optional<std::string> shown) {
+        Row row;
+        try {
+            const Checked checked = readHeader(fs_, native);
+            const std::int64_t length = checked.status.length;
+            row.length = length;
+            row.before = sizeFields(checked.header);
+            const Verdict v = judge(checked.header, length);
+            row.state = v.state;
+            row.reason = v.reason;
+            if (v.state == State::NeedsRepair) {
+                row.after = canonicalFields(length);
+                if (options_.repair) {
+                    // The very steps the window takes, checks included.
+                    writeCanonical(fs_, native, checked);
+                    row.repaired = true;
+                }
+            }
+        } catch (const RunError& e) {
+            row.error = e.number();
+        }
+        row.path = shown ? std::move(*shown) : std::move(native);
+        found_(std::move(row));
+    }
+
+    FileSystem& fs_;
+    const Options& options_;
+    const std::function<void(Row)>& found_;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kStateNames[7] = {"sound",     "repair",   "repaired", "not-a-tape",
+                                        "too-short", "too-long", "error"};
+
+std::size_t stateIndex(const Row& row) {
+    if (row.error != 0 || !row.state) return 6;
+    if (row.repaired) return 2;
+    switch (*row.state) {
+        case State::Sound:
+            return 0;
+        case State::NeedsRepair:
+            return 1;
+        case State::NotATape:
+            return 3;
+        case State::TooShort:
+            return 4;
+        case State::TooLong:
+            return 5;
+    }
+    return 6;
+}
+
+}  // namespace
+
+const char* stateName(const Row& row) {
+    return kStateNames[stateIndex(row)];
+}
+
+const char* reasonName(Reason reason) {
+    switch (reason) {
+        case Reason::Padded:
+            return "padded";
+        case Reason::ProgramLength:
+            return "program-length";
+        case Reason::Blocks:
+            return "blocks";
+        case Reason::Both:
+            return "both";
+        case Reason::None:
+            break;
+    }
+    return nullptr;
+}
+
+void checkPaths(FileSystem& fs, const Options& options, const std::function<void(Row)>& found) {
+    Walk walk(fs, options, found);
+    for (const NativeName& p : options.paths) walk.path(p);
+}
+
+void Tally::add(const Row& row) {
+    ++counts_[stateIndex(row)];
+    // A folder that could not be read whole is a row but no file.
+    if (!row.folder) ++files_;
+}
+
+std::string Tally::summary() const {
+    std::string s = std::to_string(files_) + (files_ == 1 ? " file" : " files");
+    const char* separator = ": ";
+    for (std::size_t i = 0; i < 7; ++i) {
+        if (counts_[i] == 0) continue;
+        s.append(separator).append(std::to_string(counts_[i])).append(" ").append(kStateNames[i]);
+        separator = ", ";
+    }
+    return s;
+}
+
+int Tally::exitStatus() const {
+    if (counts_[4] + counts_[5] + counts_[6] > 0) return 2;
+    return counts_[1] > 0 ? 1 : 0;
+}
+
+}  // namespace vorlind::check

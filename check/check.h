@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+#include "header.h"
+#include "tape_file.h"
+
+namespace vorlind::check {
+
+struct Options {
+    bool recursive = false;
+    bool json = false;
+    bool repair = false;
+    std::vector<NativeName> paths;
+};
+
+// What was found of one file, or of a folder that could not be read whole.
+struct Row {
+    std::string path;  // as given or found, each name shown as the window shows it
+    std::optional<State> state;
+    Reason reason = Reason::None;
+    std::optional<std::int64_t> length;
+    std::optional<SizeFields> before;
+    std::optional<SizeFields> after;  // what a repair writes, for a file that needs one
+    bool repaired = false;
+    int error = 0;        // the error number, where something failed
+    bool folder = false;  // the row of a folder that could not be read whole
+};
+
+// The state as the output names it: sound, repair, repaired, not-a-tape, too-short, too-long,
+// error.
+const char* stateName(const Row& row);
+// padded, program-length, blocks, both; nothing for no reason.
+const char* reasonName(Reason reason);
+
+// Checks (and with `repair`, repairs) every file the paths name, in the listing's order, and
+// hands each row on as it is found. A folder's files come first, then its sub-folders.
+void checkPaths(FileSystem& fs, const Options& options, const std::function<void(Row)>& found);
+
+// How many rows were found in each state.
+class Tally {
+public:
+    void add(const Row& row);
+    // "25 files: 6 sound, 17 repair, 2 not-a-tape": the states that occur, in a fixed order.
+    std::string summary() const;
+    // 0: every file sound or no tape (or, with `repair`, every repair done); 1: some file needs
+    // repair; 2: some file too short, too long, or in error.
+    int exitStatus() const;
+
+private:
+    std::size_t files_ = 0;
+    std::size_t counts_[7] = {};
+};
+
+}  // namespace vorlind::check

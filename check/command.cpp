@@ -1,0 +1,79 @@
+#include "command.h"
+
+#include "check.h"
+#include "report.h"
+#include "version.h"
+
+namespace vorlind::check {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n"
+    "Checks the header of TVC tape files (.cas) against their length, and says of each file\n"
+    "what a repair would do; writes nothing unless --repair is given.\n"
+    "\n"
+    "PATH is a folder (its .cas files, as the Vorlind window lists them) or one file.\n"
+    "\n"
+    "  --recursive  also check the sub-folders of each folder (links to folders are not followed)\n"
+    "  --json       one JSON object a file, one a line, instead of the table\n"
+    "  --repair     rewrite the five size fields of each file that needs it, as the window does,\n"
+    "               and go on after a file that fails\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "States: sound, repair (padded, program-length, blocks, both), repaired, not-a-tape,\n"
+    "too-short, too-long, error (with the error number).\n"
+    "Exit status: 0 every file sound or no tape (with --repair: every repair done); 1 some file\n"
+    "needs repair; 2 some file too short, too long or in error, or a usage error.\n";
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "vorlind-check: " << message << "\nTry 'vorlind-check --help'.\n";
+    return 2;
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileSystem& fs) {
+    Options options;
+    bool optionsEnd = false;
+    for (const std::string& a : args) {
+        if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+            options.paths.push_back(a);
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--help") {
+            out << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            out << "vorlind-check " << kVersion << '\n';
+            return 0;
+        } else if (a == "--recursive") {
+            options.recursive = true;
+        } else if (a == "--json") {
+            options.json = true;
+        } else if (a == "--repair") {
+            options.repair = true;
+        } else {
+            return usageError(err, "unknown option '" + a + "'");
+        }
+    }
+    if (options.paths.empty()) return usageError(err, "no PATH given");
+
+    Tally tally;
+    std::vector<Row> rows;
+    checkPaths(fs, options, [&](Row row) {
+        tally.add(row);
+        if (options.json) {
+            out << jsonLine(row) << '\n';
+        } else {
+            rows.push_back(std::move(row));
+        }
+    });
+    if (!options.json) writeTable(out, rows, tally);
+    out.flush();
+    return tally.exitStatus();
+}
+
+}  // namespace vorlind::check

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
+
+namespace vorlind::check {
+
+// The whole command: its arguments (without the program's name) in, its output out; returns the
+// exit status. Usage errors go to `err` with status 2.
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileSystem& fs = platformFileSystem());
+
+}  // namespace vorlind::check

@@ -1,0 +1,142 @@
+#include "report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace vorlind::check {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+int blocks(const SizeFields& f) {
+    return f.blockHigh * 256 + f.blockLow;
+}
+
+int program(const SizeFields& f) {
+    return f.programHigh * 256 + f.programLow;
+}
+
+std::string jsonFields(const std::optional<SizeFields>& f) {
+    if (!f) return "null";
+    return "{\"blocks\":" + std::to_string(blocks(*f)) +
+           ",\"last\":" + std::to_string(f->lastBlockBytes) +
+           ",\"program\":" + std::to_string(program(*f)) + "}";
+}
+
+// Characters, not bytes, so that accented names line up.
+std::size_t width(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+void left(std::string& line, std::string_view text, std::size_t to) {
+    line.append(text).append(to > text.size() ? to - text.size() : 0, ' ');
+}
+
+void right(std::string& line, std::string_view text, std::size_t to) {
+    line.append(to > text.size() ? to - text.size() : 0, ' ').append(text);
+}
+
+void number(std::string& line, std::int64_t value, std::size_t to) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    right(line, std::string_view(digits, static_cast<std::size_t>(end - digits)), to);
+}
+
+void appendFields(std::string& line, const SizeFields& f) {
+    number(line, blocks(f), 8);
+    number(line, f.lastBlockBytes, 5);
+    number(line, program(f), 8);
+}
+
+}  // namespace
+
+std::string jsonLine(const Row& row) {
+    // Appended piece by piece: g++ 12 at -O2 takes chains of string + for overlapping copies
+    // (-Wrestrict).
+    const char* reason = reasonName(row.reason);
+    std::string s = "{\"path\":";
+    s.append(quoted(row.path)).append(",\"state\":\"").append(stateName(row)).append("\"");
+    s.append(",\"reason\":");
+    if (reason) {
+        s.append("\"").append(reason).append("\"");
+    } else {
+        s.append("null");
+    }
+    s.append(",\"length\":").append(row.length ? std::to_string(*row.length) : "null");
+    s.append(",\"before\":").append(jsonFields(row.before));
+    s.append(",\"after\":").append(jsonFields(row.after));
+    if (row.error != 0) s.append(",\"error\":").append(std::to_string(row.error));
+    return s.append("}");
+}
+
+void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& tally) {
+    // One string for the whole table, written once: a hundred thousand rows cost little more
+    // than the check itself.
+    std::vector<std::size_t> widths;
+    widths.reserve(rows.size());
+    std::size_t pathWidth = 4;
+    for (const Row& row : rows) {
+        widths.push_back(width(row.path));
+        pathWidth = std::max(pathWidth, widths.back());
+    }
+    std::string text;
+    text.reserve((rows.size() + 2) * (pathWidth + 80));
+    left(text, "path", pathWidth);
+    text += "  ";
+    left(text, "state", 12);
+    left(text, "reason", 14);
+    right(text, "length", 8);
+    for (const char* side : {"", "  ->"}) {
+        text += side;
+        right(text, "blocks", 8);
+        right(text, "last", 5);
+        right(text, "program", 8);
+    }
+    text += '\n';
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const std::size_t start = text.size();
+        text.append(row.path).append(pathWidth - widths[i] + 2, ' ');
+        const std::size_t state = text.size();
+        text += stateName(row);
+        if (row.error) {
+            text += ' ';
+            number(text, row.error, 0);
+        }
+        text.append(state + 12 > text.size() ? state + 12 - text.size() : 1, ' ');
+        const char* reason = reasonName(row.reason);
+        left(text, reason ? reason : "", 14);
+        if (row.length) number(text, *row.length, 8);
+        if (row.before) appendFields(text, *row.before);
+        if (row.after) {
+            text += "  ->";
+            appendFields(text, *row.after);
+        }
+        while (text.size() > start && text.back() == ' ') text.pop_back();
+        text += '\n';
+    }
+    text.append(tally.summary()).append("\n");
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace vorlind::check

@@ -1,0 +1,277 @@
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cas_bytes.h"
+#include "case_name.h"
+#include "command.h"
+#include "errors.h"
+#include "fakes.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+using test::Bytes;
+using test::readFile;
+using test::writeFile;
+using Files = std::vector<std::pair<std::string, Bytes>>;
+
+Bytes over(Bytes b, std::size_t offset, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        b[offset + i] = static_cast<std::uint8_t>(bytes[i]);
+    return b;
+}
+
+// A 1000-byte tape padded after a program of 784 bytes: its header agrees with itself.
+Bytes padded() {
+    return test::casBytes(1000, 7, 0, 32, 0x10, 0x03);  // 7 x 128 + 32 = 928 = 784 + 144
+}
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
+    std::ostringstream out, err;
+    const int status = runCommand(args, out, err, fs);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<Row> rowsOf(const Options& options, FileSystem& fs = platformFileSystem()) {
+    std::vector<Row> rows;
+    checkPaths(fs, options, [&](Row r) { rows.push_back(std::move(r)); });
+    return rows;
+}
+
+class Checker : public testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+struct StateCase {
+    const char* name;
+    Bytes contents;
+    const char* state;
+    Reason reason;
+};
+
+class States : public Checker, public testing::WithParamInterface<StateCase> {};
+
+TEST_P(States, AreTheWindowsVerdictWithItsReason) {
+    const auto& c = GetParam();
+    writeFile("x.cas", c.contents);
+    const auto rows = rowsOf(Options{false, false, false, {"x.cas"}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::string(stateName(rows[0])), c.state);
+    EXPECT_EQ(rows[0].reason, c.reason);
+    EXPECT_EQ(rows[0].length, std::ssize(c.contents));
+    EXPECT_EQ(rows[0].after.has_value(), std::string(c.state) == "repair");
+    EXPECT_EQ(readFile("x.cas"), c.contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, States,
+    testing::Values(
+        StateCase{"Sound", test::soundCas(1000), "sound", Reason::None},
+        StateCase{"Padded", padded(), "repair", Reason::Padded},
+        // The size rule alone fails: blocks 7 x 128 + 104 = 1000.
+        StateCase{"ProgramLength", test::casBytes(1000, 7, 0, 104, 0, 0), "repair",
+                  Reason::ProgramLength},
+        StateCase{"Blocks", test::casBytes(1000, 1, 0, 0, 88, 3), "repair", Reason::Blocks},
+        StateCase{"Both", test::brokenCas(1000), "repair", Reason::Both},
+        // Agrees with itself but states more than there is: truncated, not padded.
+        StateCase{"TruncatedIsBoth", test::casBytes(900, 7, 0, 32, 0x10, 0x03), "repair",
+                  Reason::Both},
+        StateCase{"NotATape", over(test::brokenCas(1000), 0, "PIC"), "not-a-tape", Reason::None},
+        StateCase{"TooShort", test::brokenCas(143), "too-short", Reason::None},
+        StateCase{"TooLong", test::brokenCas(65680), "too-long", Reason::None}),
+    test::CaseName());
+
+TEST_F(Checker, FileThatCannotBeOpenedIsAnErrorWithItsNumber) {
+    const auto rows = rowsOf(Options{false, false, false, {"gone.cas"}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_STREQ(stateName(rows[0]), "error");
+    EXPECT_EQ(rows[0].error, kFileNotFound);
+}
+
+struct StatusCase {
+    const char* name;
+    Files files;
+    std::vector<std::string> args;
+    int status;
+};
+
+class ExitStatus : public Checker, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatus, SaysWhetherAnythingIsLeftToDo) {
+    const auto& c = GetParam();
+    std::filesystem::create_directory("f");
+    for (const auto& [name, bytes] : c.files) writeFile("f/" + name, bytes);
+    EXPECT_EQ(run(c.args).status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatus,
+    testing::Values(
+        StatusCase{"AllSound", {{"a.cas", test::soundCas(500)}}, {"f"}, 0},
+        StatusCase{"EmptyFolder", {}, {"f"}, 0},
+        StatusCase{"SoundAndNotATape",
+                   {{"a.cas", test::soundCas(500)}, {"b.cas", over(test::brokenCas(500), 0, "x")}},
+                   {"f"},
+                   0},
+        StatusCase{"NeedsRepair", {{"a.cas", test::brokenCas(500)}}, {"f"}, 1},
+        StatusCase{"RepairedAll", {{"a.cas", test::brokenCas(500)}}, {"--repair", "f"}, 0},
+        StatusCase{"TooShort", {{"a.cas", test::brokenCas(500)}, {"b.cas", {1, 2}}}, {"f"}, 2},
+        StatusCase{"TooShortAfterRepair", {{"b.cas", {1, 2}}}, {"--repair", "f"}, 2},
+        StatusCase{"Missing", {}, {"f/gone.cas"}, 2},
+        StatusCase{"UnknownOption", {}, {"--fast", "f"}, 2},
+        StatusCase{"NoPath", {}, {"--json"}, 2}, StatusCase{"Help", {}, {"--help"}, 0},
+        StatusCase{"Version", {}, {"--version"}, 0}),
+    test::CaseName());
+
+TEST_F(Checker, UsageErrorsGoToStandardErrorAndHelpToStandardOutput) {
+    const Output bad = run({"--fast", "x"});
+    EXPECT_TRUE(bad.out.empty());
+    EXPECT_EQ(bad.err, "vorlind-check: unknown option '--fast'\nTry 'vorlind-check --help'.\n");
+    const Output help = run({"--help"});
+    EXPECT_EQ(help.out.rfind("Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n", 0),
+              0u);
+    EXPECT_TRUE(help.err.empty());
+    EXPECT_EQ(run({"--version"}).out, "vorlind-check 1.0\n");
+}
+
+// A check opens every file for reading only: no byte and no modification time changes.
+TEST_F(Checker, NeverWritesWithoutRepair) {
+    const Files files{{"a.cas", test::brokenCas(500)},
+                      {"b.cas", padded()},
+                      {"c.cas", over(test::brokenCas(500), 0, "x")},
+                      {"d.cas", {1, 2, 3}}};
+    std::map<std::string, std::filesystem::file_time_type> times;
+    for (const auto& [name, bytes] : files) {
+        writeFile(name, bytes);
+        std::filesystem::last_write_time(
+            name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+        times[name] = std::filesystem::last_write_time(name);  // as the file system keeps it
+    }
+    run({"."});
+    run({"--json", "--recursive", "."});
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(readFile(name), bytes) << name;
+        EXPECT_EQ(std::filesystem::last_write_time(name), times[name]) << name;
+    }
+}
+
+// The same folder, repaired by the window's run and by the checker: the same bytes.
+TEST_F(Checker, RepairWritesWhatTheWindowWrites) {
+    const Files files{{"a.cas", test::brokenCas(500)},     {"b.cas", padded()},
+                      {"c.cas", test::soundCas(700)},      {"d.cas", test::brokenCas(144)},
+                      {"e.cas", over(padded(), 128, "x")}, {"f.cas", test::brokenCas(65679)}};
+    for (const char* folder : {"window", "checker"}) {
+        std::filesystem::create_directory(folder);
+        for (const auto& [name, bytes] : files) writeFile(std::string(folder) + "/" + name, bytes);
+    }
+    {
+        std::filesystem::current_path("window");
+        test::FakeWindow w;
+        w.run();
+        EXPECT_TRUE(w.program.reported.empty());
+        std::filesystem::current_path("..");
+    }
+    const Output out = run({"--repair", "checker"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(readFile("checker/" + name), readFile("window/" + name)) << name;
+}
+
+// Unlike the window, the checker goes on after a file that fails.
+TEST_F(Checker, RepairGoesOnAfterAnError) {
+    writeFile("a.cas", test::brokenCas(500));
+    writeFile("b.cas", test::brokenCas(600));
+    test::FaultyFileSystem fs;
+    fs.failOn(test::FaultyFileSystem::Op::OpenWrite, 1, kPermissionDenied);
+    const auto rows = rowsOf(Options{false, false, true, {"."}}, fs);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(stateName(rows[0]), "error");
+    EXPECT_EQ(rows[0].error, kPermissionDenied);
+    EXPECT_EQ(rows[0].reason, Reason::Both);
+    EXPECT_STREQ(stateName(rows[1]), "repaired");
+    EXPECT_EQ(readFile("a.cas"), test::brokenCas(500));
+    EXPECT_EQ(readFile("b.cas"), test::soundCas(600));
+}
+
+// A folder read only in part is an error row of its own, after the files that were read.
+TEST_F(Checker, FolderReadInPartIsAnError) {
+    writeFile("a.cas", test::soundCas(500));
+    for (const bool rowsOnly : {true, false}) {
+        test::FaultyFileSystem fs;
+        fs.failOn(test::FaultyFileSystem::Op::NextEntry, 2, kDeviceIo);
+        if (!rowsOnly) {
+            EXPECT_EQ(run({"."}, fs).status, 2);
+            continue;
+        }
+        const auto rows = rowsOf(Options{false, false, false, {"."}}, fs);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_TRUE(rows.back().folder);
+        EXPECT_EQ(rows.back().error, kDeviceIo);
+    }
+}
+
+TEST_F(Checker, RecursiveTakesFilesFirstThenSubFoldersInOrder) {
+    for (const char* folder : {"top", "top/B", "top/a", "top/a/deep", "top/.hidden"})
+        std::filesystem::create_directory(folder);
+    for (const char* file :
+         {"top/z.cas", "top/B/b.cas", "top/a/a.cas", "top/a/deep/d.cas", "top/.hidden/h.cas"})
+        writeFile(file, test::soundCas(300));
+    std::vector<std::string> paths;
+    for (const Row& r : rowsOf(Options{true, false, false, {"top"}})) paths.push_back(r.path);
+    const std::string sep(1, joinPath("x", "y")[1]);
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"top" + sep + "z.cas", "top" + sep + "a" + sep + "a.cas",
+                                        "top" + sep + "a" + sep + "deep" + sep + "d.cas",
+                                        "top" + sep + "B" + sep + "b.cas"}));
+    // Without --recursive, the folder's own files alone.
+    EXPECT_EQ(rowsOf(Options{false, false, false, {"top"}}).size(), 1u);
+}
+
+// The fixtures of the tests, checked by hand against their table in tests/data/README.md.
+TEST_F(Checker, TableOfTheTestFixtures) {
+    std::filesystem::copy(VORLIND_TEST_DATA, "data");
+    std::filesystem::remove("data/README.md");
+    const Output out = run({"data"});
+    const char sep = joinPath("x", "y")[1];
+    std::string expected =
+        "path                                            state       reason          leng"
+        "th  blocks last program  ->  blocks last program\n"
+        "data/last-block-180-TENBRICK.CAS                repair      blocks           221"
+        "96     173  180   22052  ->     173   52   22052\n"
+        "data/not-a-tape-data-at-128-bigblock.cas        not-a-tape                   378"
+        "48     295   88    8254\n"
+        "data/not-a-tape-text-over-header-ten_brick.cas  not-a-tape                   221"
+        "96   10794   42   22052\n"
+        "data/padded-to-blocks-3DIM.CAS                  repair      padded            53"
+        "76      41   74    5178  ->      42    0    5232\n"
+        "data/program-length-only-AS.CAS                 repair      program-length   119"
+        "19      93   15   11791  ->      93   15   11775\n"
+        "data/sound-domino.cas                           sound                        188"
+        "16     147    0   18672\n"
+        "data/sound-odd-length-RASZTER.CAS               sound                         12"
+        "31       9   79    1087\n"
+        "data/zero-program-length-LABDAKEP.CAS           repair      program-length   154"
+        "88     120  128       0  ->     121    0   15344\n"
+        "8 files: 2 sound, 4 repair, 2 not-a-tape\n";
+    for (std::size_t at = 0; (at = expected.find("data/", at)) != std::string::npos; at += 5)
+        expected[at + 4] = sep;
+    EXPECT_EQ(out.out, expected);
+    EXPECT_EQ(out.status, 1);
+}
+
+}  // namespace
+}  // namespace vorlind::check

@@ -1,0 +1,55 @@
+// --json read back by a JSON parser: one object a line, nothing else on standard output.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cas_bytes.h"
+#include "command.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+TEST(Json, OneObjectAFileThatParsesBack) {
+    test::TempDir dir;
+    test::writeFile("a \"quoted\" name.cas", test::brokenCas(1000));
+    test::writeFile("J\xe1t\xe9k.cas", test::soundCas(300));
+    test::writeFile("short.cas", {1, 2, 3});
+    std::ostringstream out, err;
+    const int status = runCommand({"--json", ".", "gone.cas"}, out, err);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(err.str().empty());
+
+    std::vector<nlohmann::json> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(rows.size(), 4u);
+
+    EXPECT_EQ(rows[0]["path"], "./a \"quoted\" name.cas");
+    EXPECT_EQ(rows[0]["state"], "repair");
+    EXPECT_EQ(rows[0]["reason"], "both");
+    EXPECT_EQ(rows[0]["length"], 1000);
+    EXPECT_EQ(rows[0]["before"], (nlohmann::json{{"blocks", 1}, {"last", 1}, {"program", 1}}));
+    EXPECT_EQ(rows[0]["after"], (nlohmann::json{{"blocks", 7}, {"last", 104}, {"program", 856}}));
+    EXPECT_FALSE(rows[0].contains("error"));
+
+    // A name that is not UTF-8 is shown as the window shows it.
+    EXPECT_EQ(rows[1]["path"], "./Játék.cas");
+    EXPECT_EQ(rows[1]["state"], "sound");
+    EXPECT_TRUE(rows[1]["reason"].is_null());
+    EXPECT_TRUE(rows[1]["after"].is_null());
+
+    EXPECT_EQ(rows[2]["state"], "too-short");
+    EXPECT_EQ(rows[2]["length"], 3);
+
+    EXPECT_EQ(rows[3]["path"], "gone.cas");
+    EXPECT_EQ(rows[3]["state"], "error");
+    EXPECT_EQ(rows[3]["error"], 53);
+    EXPECT_TRUE(rows[3]["length"].is_null());
+}
+
+}  // namespace
+}  // namespace vorlind::check
