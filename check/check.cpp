@@ -129,7 +129,9 @@ void checkPaths(FileSystem& fs, const Options& options, const std::function<void
 }
 
 void Tally::add(const Row& row) {
-    ++counts_[stateIndex(row)];
+    const std::size_t state = stateIndex(row);
+    ++counts_[state];
+    if (state == 1 || state == 2) ++reasons_[state - 1][static_cast<std::size_t>(row.reason)];
     // A folder that could not be read whole is a row but no file.
     if (!row.folder) ++files_;
 }
@@ -141,6 +143,16 @@ std::string Tally::summary() const {
         if (counts_[i] == 0) continue;
         s.append(separator).append(std::to_string(counts_[i])).append(" ").append(kStateNames[i]);
         separator = ", ";
+        if (i != 1 && i != 2) continue;
+        const char* open = " (";
+        for (std::size_t r = 0; r < 5; ++r) {
+            const std::size_t n = reasons_[i - 1][r];
+            const char* name = reasonName(static_cast<Reason>(r));
+            if (n == 0 || !name) continue;
+            s.append(open).append(std::to_string(n)).append(" ").append(name);
+            open = ", ";
+        }
+        if (open[0] == ',') s += ')';
     }
     return s;
 }

@@ -46,7 +46,8 @@ void checkPaths(FileSystem& fs, const Options& options, const std::function<void
 class Tally {
 public:
     void add(const Row& row);
-    // "25 files: 6 sound, 17 repair, 2 not-a-tape": the states that occur, in a fixed order.
+    // "25 files: 6 sound, 17 repair (9 padded, 3 program-length, 1 blocks, 4 both), 2 not-a-tape":
+    // the states that occur, in a fixed order, and the reasons of those to be repaired.
     std::string summary() const;
     // 0: every file sound or no tape (or, with `repair`, every repair done); 1: some file needs
     // repair; 2: some file too short, too long, or in error.
@@ -55,6 +56,7 @@ public:
 private:
     std::size_t files_ = 0;
     std::size_t counts_[7] = {};
+    std::size_t reasons_[2][5] = {};  // of repair and repaired, by reason
 };
 
 }  // namespace vorlind::check

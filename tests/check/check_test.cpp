@@ -266,7 +266,7 @@ TEST_F(Checker, TableOfTheTestFixtures) {
         "31       9   79    1087\n"
         "data/zero-program-length-LABDAKEP.CAS           repair      program-length   154"
         "88     120  128       0  ->     121    0   15344\n"
-        "8 files: 2 sound, 4 repair, 2 not-a-tape\n";
+        "8 files: 2 sound, 4 repair (1 padded, 2 program-length, 1 blocks), 2 not-a-tape\n";
     for (std::size_t at = 0; (at = expected.find("data/", at)) != std::string::npos; at += 5)
         expected[at + 4] = sep;
     EXPECT_EQ(out.out, expected);
