@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,9 @@ FileSystem& platformFileSystem();
 
 // The name of an entry of a directory, to open from the working directory.
 NativeName joinPath(const NativeName& directory, const NativeName& name);
+
+// A name as the standard library's path of it.
+std::filesystem::path nativePath(const NativeName& name);
 
 // An open file that is closed on every path; close() reports a failure, the destructor cannot.
 class OpenFile {

@@ -146,4 +146,8 @@ NativeName joinPath(const NativeName& directory, const NativeName& name) {
     return path.append(name);
 }
 
+std::filesystem::path nativePath(const NativeName& name) {
+    return name;  // the bytes as they are
+}
+
 }  // namespace vorlind

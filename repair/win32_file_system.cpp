@@ -175,4 +175,8 @@ NativeName joinPath(const NativeName& directory, const NativeName& name) {
     return path.append(name);
 }
 
+std::filesystem::path nativePath(const NativeName& name) {
+    return std::u8string(name.begin(), name.end());  // UTF-8, not the ANSI code page
+}
+
 }  // namespace vorlind

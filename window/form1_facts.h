@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "version.h"
 
 // What Form1 is, independent of any toolkit, so that every front end builds the same window.
 namespace vorlind::form {
@@ -41,7 +44,8 @@ struct Control {
     Place place;
 };
 
-inline constexpr std::string_view kCaption = "Vorlind 1.0";
+// "Vorlind 1.0": the name and the version.
+inline const std::string kCaption = std::string("Vorlind ") + kVersion;
 inline constexpr std::string_view kErrorTitle = "Vorlind";
 inline constexpr int kClientWidth = 5715;
 inline constexpr int kClientHeight = 3930;

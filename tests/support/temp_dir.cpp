@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "file_system.h"
+
 namespace vorlind::test {
 
 namespace fs = std::filesystem;
@@ -22,14 +24,14 @@ TempDir::~TempDir() {
 }
 
 void writeFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(fsPath(name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(nativePath(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + name);
 }
 
 Bytes readFile(const std::string& name, std::size_t limit) {
-    std::ifstream in(fsPath(name), std::ios::binary);
+    std::ifstream in(nativePath(name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + name);
     Bytes b;
     for (std::istreambuf_iterator<char> it(in), end; it != end && b.size() < limit; ++it)

@@ -8,9 +8,6 @@
 
 namespace vorlind::test {
 
-// A file name held as the core holds it (raw bytes on POSIX, UTF-8 on Windows) as a path.
-std::filesystem::path fsPath(const std::string& name);
-
 // A fresh, empty directory under the system's temporary folder.
 std::filesystem::path makeTempDir();
 

@@ -6,10 +6,6 @@
 
 namespace vorlind::test {
 
-std::filesystem::path fsPath(const std::string& name) {
-    return name;
-}
-
 std::filesystem::path makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vorlind-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

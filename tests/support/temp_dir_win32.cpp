@@ -7,10 +7,6 @@
 
 namespace vorlind::test {
 
-std::filesystem::path fsPath(const std::string& name) {
-    return std::u8string(name.begin(), name.end());
-}
-
 std::filesystem::path makeTempDir() {
     const auto base = std::filesystem::temp_directory_path();
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {

@@ -58,4 +58,30 @@ cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"
 cmp -s "$work/c.cas" <(head -c 1000 /dev/zero) || fail "c.cas, after the short file, was changed"
 passed=$((passed + 1))
 
+# Started elsewhere with the folder as its argument, the program works on that folder.
+rm -f "$work"/*
+head -c 1000 /dev/zero > "$work/a.cas"
+start_in=/
+start_args=("$work")
+[ -n "$wine" ] && start_args=("$(winepath -w "$work" 2>/dev/null)")
+start
+press "$main" space
+expect_repaired "$work/a.cas"
+stop
+start_in=
+start_args=()
+passed=$((passed + 1))
+
+if [ -z "$wine" ]; then
+    # Asked for its version, or with no display, it opens no window and says so in one line.
+    [ "$(env -u DISPLAY "$vorlind" --version)" = "vorlind $(sed -n 's/^project(vorlind VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
+        fail "--version"
+    status=0
+    message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$vorlind" 2>&1) || status=$?
+    [ "$status" -eq 1 ] || fail "with no display the status was $status, not 1"
+    [ "$message" = "vorlind: cannot open a window: no display" ] ||
+        fail "with no display it said: $message"
+    passed=$((passed + 1))
+fi
+
 echo "$passed passed, 0 failed"

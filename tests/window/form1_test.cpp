@@ -17,6 +17,7 @@
 #include "header.h"
 #include "lines_view.h"
 #include "qt_program.h"
+#include "start.h"
 #include "temp_dir.h"
 
 using namespace vorlind;
@@ -312,6 +313,35 @@ private slots:
         QCOMPARE(log->rowText(100001), QString(" 100000  Hiba javítva."));
         QCOMPARE(test::readFile("t99999.cas"), test::soundCas(200));
         QVERIFY(statuses.empty());
+    }
+
+    // The start from the menu asks for a folder: the one chosen becomes the working folder, and
+    // Cancel (or a folder that cannot be entered) ends the start.
+    void folderChooser_data() {
+        QTest::addColumn<QString>("answer");  // empty: cancelled
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("workingFolder");
+        QTest::newRow("chosen") << "tapes" << true << "tapes";
+        QTest::newRow("cancelled") << "" << false << "";
+        QTest::newRow("gone") << "gone" << false << "";
+    }
+
+    void folderChooser() {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        QFETCH(QString, workingFolder);
+        struct Fixed final : FolderChooser {
+            std::optional<NativeName> answer;
+            std::optional<NativeName> choose() override { return answer; }
+        } chooser;
+        if (!answer.isEmpty()) chooser.answer = answer.toStdString();
+        test::TempDir dir;
+        std::filesystem::create_directory("tapes");
+        QCOMPARE(chooseWorkingFolder(chooser), opens);
+        const auto now = std::filesystem::current_path();
+        QCOMPARE(QString::fromStdString(now == dir.path() ? "" : now.filename().string()),
+                 workingFolder);
+        std::filesystem::current_path(dir.path());
     }
 
     void closingTheWindowEndsTheProgram() {

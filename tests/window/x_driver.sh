@@ -63,14 +63,17 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 as_user() { "${unprivileged[@]}" "$@"; }
 
-# Starts the program in $work and waits for its window ($main). Now and then a fresh X server
+# Starts the program in $work (or in $start_in, with the arguments $start_args) and waits for its
+# window ($main). Now and then a fresh X server
 # turns away the first client that connects; a program that ended before its window showed is
 # started again, twice at most.
+start_args=()
+start_in=
 start() {
     local errors attempt
     errors=$(mktemp)
     for attempt in 1 2 3; do
-        (cd "$work" && exec "${run_as[@]}" "$vorlind" 2>"$errors") &
+        (cd "${start_in:-$work}" && exec "${run_as[@]}" "$vorlind" "${start_args[@]}" 2>"$errors") &
         pid=$!
         main=
         for _ in $(seq "$patience"); do

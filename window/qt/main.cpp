@@ -1,11 +1,49 @@
 #include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "form1.h"
 #include "qt_program.h"
+#include "start.h"
 
 int main(int argc, char** argv) {
-    // Only the toolkit's own options are taken; the program has none.
-    QApplication app(argc, argv);
+    using Action = vorlind::StartRequest::Action;
+    // Read before the toolkit starts, so that --help, --version and a wrong folder need no
+    // display.
+    const vorlind::StartRequest request =
+        vorlind::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+        case Action::ShowHelp:
+            std::fputs(vorlind::helpText().c_str(), stdout);
+            return 0;
+        case Action::ShowVersion:
+            std::fputs(vorlind::versionText().c_str(), stdout);
+            return 0;
+        case Action::Refuse:
+            std::fprintf(stderr, "vorlind: %s\nTry 'vorlind --help'.\n", request.refusal.c_str());
+            return 2;
+        case Action::OpenWindow:
+            break;
+    }
+    if (request.folder) {
+        if (const auto why = vorlind::enterFolder(*request.folder)) {
+            std::fprintf(stderr, "vorlind: %s\n", why->c_str());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<QApplication> app;
+    {
+        vorlind::NoDisplayGuard guard;
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    if (request.chooseFolder) {
+        vorlind::DialogFolderChooser chooser;
+        if (!vorlind::chooseWorkingFolder(chooser)) return 0;
+    }
     vorlind::QtProgram program;
     vorlind::Form1 form(program);
     form.show();

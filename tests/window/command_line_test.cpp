@@ -1,0 +1,77 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "temp_dir.h"
+
+namespace vorlind {
+namespace {
+
+using Action = StartRequest::Action;
+
+struct LineCase {
+    const char* name;
+    std::vector<std::string> args;
+    Action action;
+    std::optional<std::string> folder;
+    bool chooseFolder;
+};
+
+class CommandLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLine, SaysWhatToStart) {
+    const auto& c = GetParam();
+    const StartRequest r = readCommandLine(c.args);
+    EXPECT_EQ(r.action, c.action);
+    EXPECT_EQ(r.folder, c.folder);
+    EXPECT_EQ(r.chooseFolder, c.chooseFolder);
+    EXPECT_EQ(r.refusal.empty(), c.action != Action::Refuse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLine,
+    testing::Values(
+        LineCase{"Nothing", {}, Action::OpenWindow, std::nullopt, false},
+        LineCase{"Folder", {"tapes"}, Action::OpenWindow, "tapes", false},
+        LineCase{"MissingFolderIsReadAsAFolder", {"no/such"}, Action::OpenWindow, "no/such", false},
+        LineCase{"TwoFolders", {"a", "b"}, Action::Refuse, std::nullopt, false},
+        LineCase{"Help", {"--help"}, Action::ShowHelp, std::nullopt, false},
+        LineCase{"Version", {"tapes", "--version"}, Action::ShowVersion, "tapes", false},
+        LineCase{"UnknownOption", {"--fast"}, Action::Refuse, std::nullopt, false},
+        LineCase{"ToolkitOptionWithItsValue",
+                 {"-platform", "offscreen", "tapes"},
+                 Action::OpenWindow,
+                 "tapes",
+                 false},
+        LineCase{"ToolkitOptionAlone", {"-reverse"}, Action::OpenWindow, std::nullopt, false},
+        LineCase{"ChooseFromTheMenu", {"--choose-folder"}, Action::OpenWindow, std::nullopt, true},
+        LineCase{
+            "OpenWithAFolder", {"--choose-folder", "tapes"}, Action::OpenWindow, "tapes", false},
+        LineCase{"FolderThatLooksLikeAnOption", {"--", "-odd"}, Action::OpenWindow, "-odd", false}),
+    test::CaseName());
+
+TEST(EnterFolder, MakesItTheWorkingDirectoryOrSaysWhyNot) {
+    test::TempDir dir;
+    std::filesystem::create_directory("tapes");
+    EXPECT_FALSE(enterFolder("tapes").has_value());
+    EXPECT_EQ(std::filesystem::current_path().filename(), "tapes");
+    const auto why = enterFolder("no such folder");
+    ASSERT_TRUE(why.has_value());
+    EXPECT_NE(why->find("cannot enter the folder 'no such folder'"), std::string::npos);
+    EXPECT_EQ(std::filesystem::current_path().filename(), "tapes");
+    std::filesystem::current_path(dir.path());
+}
+
+TEST(HelpAndVersion, SayTheProgramAndItsVersion) {
+    EXPECT_EQ(versionText(), "vorlind 1.0\n");
+    EXPECT_EQ(helpText().rfind("Usage: vorlind [FOLDER]\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vorlind

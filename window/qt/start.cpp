@@ -1,0 +1,63 @@
+#include "start.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "command_line.h"
+
+namespace vorlind {
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+std::string whyNoWindow() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return "no display";
+    return std::string("could not connect to display ") + (x && *x ? x : wayland);
+}
+
+void duringStart(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "vorlind: cannot open a window: %s\n", whyNoWindow().c_str());
+        std::_Exit(1);
+    }
+    // The platform plugin's own account of the failure is replaced by the line above.
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa")) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+std::optional<NativeName> DialogFolderChooser::choose() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        nullptr, QString::fromUtf8("Vorlind – a CAS fájlok mappája"), QDir::homePath());
+    if (folder.isEmpty()) return std::nullopt;
+    return QFile::encodeName(folder).toStdString();
+}
+
+bool chooseWorkingFolder(FolderChooser& chooser) {
+    const auto folder = chooser.choose();
+    if (!folder) return false;
+    if (const auto why = enterFolder(*folder)) {
+        std::fprintf(stderr, "vorlind: %s\n", why->c_str());
+        return false;
+    }
+    return true;
+}
+
+NoDisplayGuard::NoDisplayGuard() {
+    previousHandler = qInstallMessageHandler(duringStart);
+}
+
+NoDisplayGuard::~NoDisplayGuard() {
+    qInstallMessageHandler(previousHandler);
+}
+
+}  // namespace vorlind
