@@ -58,14 +58,16 @@ cmp -s "$work/b.cas" <(head -c 100 /dev/zero) || fail "b.cas was changed"
 cmp -s "$work/c.cas" <(head -c 1000 /dev/zero) || fail "c.cas, after the short file, was changed"
 passed=$((passed + 1))
 
-# Started elsewhere with the folder as its argument, the program works on that folder.
+# Started elsewhere with the folder as its argument, the program works on that folder; three
+# presses of Tab bring the focus round to the button again, and Space presses it.
 rm -f "$work"/*
 head -c 1000 /dev/zero > "$work/a.cas"
 start_in=/
 start_args=("$work")
 [ -n "$wine" ] && start_args=("$(winepath -w "$work" 2>/dev/null)")
 start
-press "$main" space
+press "$main" Tab
+xdotool key Tab Tab space
 expect_repaired "$work/a.cas"
 stop
 start_in=

@@ -178,6 +178,47 @@ private slots:
                 text->isAncestorOf(QApplication::focusWidget()));
     }
 
+    // Three presses of Tab from the start come back to the button, Shift+Tab goes the other way,
+    // and the description never takes a Tab as text.
+    void tabGoesRoundTheWindowAndTypesNothing() {
+        Rig rig;
+        rig.showActive();
+        const auto* text = rig.find<QPlainTextEdit>("Text1");
+        const QString before = text->toPlainText();
+        const auto focusName = [] { return QApplication::focusWidget()->objectName(); };
+        QStringList forward;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << focusName();
+        }
+        QCOMPARE(forward, QStringList({"List1", "Text1", "Command3"}));
+        QStringList back;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            back << focusName();
+        }
+        QCOMPARE(back, QStringList({"Text1", "List1", "Command3"}));
+        QCOMPARE(text->toPlainText(), before);
+    }
+
+    void listsAndDescriptionHaveHungarianNamesForScreenReaders_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("File1") << "File1"
+                               << "CAS fájlok";
+        QTest::newRow("List1") << "List1"
+                               << "Javított fájlok";
+        QTest::newRow("Text1") << "Text1"
+                               << "Leírás";
+    }
+
+    void listsAndDescriptionHaveHungarianNamesForScreenReaders() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        Rig rig;
+        QCOMPARE(rig.find(control.toUtf8().constData())->accessibleName(), name);
+    }
+
     void fileListHoldsTheCasFilesWhenTheWindowOpened() {
         Rig rig({{"b.cas", test::soundCas(300)},
                  {"A.CAS", test::soundCas(300)},
@@ -272,12 +313,17 @@ private slots:
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         QStringList logWhileShown;
+        int boxWidth = 0;
+        int titleWidth = 0;
         QTimer dismiss;
         connect(&dismiss, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             dismiss.stop();
             title = box->windowTitle();
+            // Wide enough for the title bar to show the title beside its buttons.
+            boxWidth = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
             text = box->text();
             icon = box->icon();
             buttons = box->standardButtons();
@@ -287,6 +333,7 @@ private slots:
         dismiss.start(10);
         rig.find<QPushButton>("Command3")->click();
         QCOMPARE(title, QString("Vorlind"));
+        QVERIFY2(boxWidth >= titleWidth + 120, qPrintable(QString::number(boxWidth)));
         QCOMPARE(text, QString("6"));
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -4,8 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace vorlind {
 
@@ -19,10 +18,10 @@ void ColourButton::paintEvent(QPaintEvent*) {
     qDrawWinButton(&p, r, palette(), isDown(), nullptr);
     const QRect inner = r.adjusted(4, 4, -4, -4);
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = inner;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        // Dotted, as a Windows button shows it: the style's own focus frame would fill over the
+        // button's colour.
+        p.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        p.drawRect(inner.adjusted(0, 0, -1, -1));
     }
     p.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

@@ -18,9 +18,20 @@ bool hasHungarianLetters(const QFont& font) {
 }  // namespace
 
 QFont pickFont(const form::Font& fact) {
+    // Where the family itself is missing, the one whose letters are nearest it in width, so that
+    // the texts wrap as they would there: the metric twins of Arial and Helvetica come closest to
+    // MS Sans Serif; DejaVu Sans, wider, only after them.
     const QStringList candidates{
         QString::fromUtf8(fact.family.data(), static_cast<qsizetype>(fact.family.size())),
-        "DejaVu Sans", "Liberation Sans", "Noto Sans", "Arial"};
+        "Microsoft Sans Serif",
+        "Liberation Sans",
+        "Arimo",
+        "Nimbus Sans",
+        "Nimbus Sans L",
+        "Arial",
+        "Helvetica",
+        "Noto Sans",
+        "DejaVu Sans"};
     const QStringList installed = QFontDatabase::families();
     QFont font;
     for (const QString& family : candidates) {

@@ -86,6 +86,13 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem)
     Text1->setFont(pickFont(form::kText1Font));
     Text1->setPlainText(text(form::kText1Contents).replace("\r\n", "\n"));
     paintLog(Text1);
+    // Tab moves on, as in the window this one follows; it never types into the description.
+    Text1->setTabChangesFocus(true);
+
+    // For screen readers, which tell the lists apart by name.
+    File1->setAccessibleName(QString::fromUtf8("CAS fájlok"));
+    List1->setAccessibleName(QString::fromUtf8("Javított fájlok"));
+    Text1->setAccessibleName(QString::fromUtf8("Leírás"));
 
     for (std::size_t i = 1; i < form::kTabOrder.size(); ++i)
         setTabOrder(findChild<QWidget*>(text(form::kTabOrder[i - 1].name)),

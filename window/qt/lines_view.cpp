@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <algorithm>
+#include <cmath>
 
 #include "lines_view_accessible.h"
 
@@ -23,6 +24,8 @@ LinesView::LinesView(RowText rowText, QWidget* parent)
     [[maybe_unused]] static const bool accessible =
         (QAccessible::installFactory(&linesViewAccessible), true);
     setFocusPolicy(Qt::StrongFocus);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
     updateScrollBar();
@@ -168,7 +171,21 @@ void LinesView::keyPressEvent(QKeyEvent* event) {
 
 void LinesView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    keepBottomFrame();
     updateScrollBar();
+}
+
+void LinesView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    keepBottomFrame();
+}
+
+void LinesView::keepBottomFrame() {
+    // At a fractional scale (1.5x) the viewport, its place rounded up to whole device pixels,
+    // paints over the frame's bottom line; a margin of one pixel there keeps the line, and the
+    // background below the rows (the list's own colour) fills the rest.
+    const qreal ratio = devicePixelRatioF();
+    setViewportMargins(0, 0, 0, ratio != std::floor(ratio) ? 1 : 0);
 }
 
 void LinesView::changeEvent(QEvent* event) {

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         vorlind::NoDisplayGuard guard;
         app = std::make_unique<QApplication>(argc, argv);
     }
+    vorlind::useHungarianToolkitTexts();
     if (request.chooseFolder) {
         vorlind::DialogFolderChooser chooser;
         if (!vorlind::chooseWorkingFolder(chooser)) return 0;

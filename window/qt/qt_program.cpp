@@ -12,6 +12,10 @@ void QtProgram::reportError(int number) {
                                       static_cast<qsizetype>(form::kErrorTitle.size())),
                     QString::number(number), QMessageBox::Ok, window_);
     box.setObjectName("ErrorReport");
+    // A box sized to the number alone is too narrow for its title "Vorlind" to show in the title
+    // bar beside the window manager's buttons.
+    const int title = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(title + 120));
     box.exec();
 }
 

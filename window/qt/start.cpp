@@ -1,8 +1,12 @@
 #include "start.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,13 @@ bool chooseWorkingFolder(FolderChooser& chooser) {
         return false;
     }
     return true;
+}
+
+void useHungarianToolkitTexts() {
+    static QTranslator texts;
+    if (texts.load(QLocale(QLocale::Hungarian), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&texts);
 }
 
 NoDisplayGuard::NoDisplayGuard() {

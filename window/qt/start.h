@@ -24,6 +24,10 @@ public:
 // (said on standard error) the folder chosen cannot be entered: the program then ends.
 bool chooseWorkingFolder(FolderChooser& chooser);
 
+// The toolkit's own texts (the description's context menu, the folder chooser) in Hungarian, as
+// the program's own are, where Qt's Hungarian translation is installed.
+void useHungarianToolkitTexts();
+
 // While the toolkit connects to the display: a failure to connect ends the program with one line
 // on standard error and status 1, in place of the toolkit's abort and its advice to reinstall.
 class NoDisplayGuard {
