@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -217,6 +218,20 @@ private slots:
         QFETCH(QString, name);
         Rig rig;
         QCOMPARE(rig.find(control.toUtf8().constData())->accessibleName(), name);
+    }
+
+    // Where MS Sans Serif is missing, a family of its widths rather than the wider DejaVu Sans.
+    void fontNearestMsSansSerif() {
+        if (!QFontDatabase::families().contains("Liberation Sans"))
+            QSKIP("Liberation Sans is not installed");
+        QCOMPARE(Rig().find("Command3")->font().family(), QString("Liberation Sans"));
+    }
+
+    void toolkitTextsInHungarian() {
+        useHungarianToolkitTexts();
+        const QString undo = QCoreApplication::translate("QWidgetTextControl", "&Undo");
+        if (undo == "&Undo") QSKIP("Qt's Hungarian translation is not installed");
+        QCOMPARE(undo, QString("&Visszavonás"));
     }
 
     void fileListHoldsTheCasFilesWhenTheWindowOpened() {

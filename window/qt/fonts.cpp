@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
+#include <string_view>
 
 namespace vorlind {
 
@@ -10,7 +11,7 @@ namespace {
 
 bool hasHungarianLetters(const QFont& font) {
     const QFontMetrics metrics(font);
-    for (const char32_t c : U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ")
+    for (const char32_t c : std::u32string_view(U"áéíóöőúüűÁÉÍÓÖŐÚÜŰ"))
         if (!metrics.inFontUcs4(c)) return false;
     return true;
 }
