@@ -38,7 +38,8 @@ public:
     virtual void hideDescription() = 0;
     // Repaints the window with its controls at once.
     virtual void repaintNow() = 0;
-    // The repaint after each file's check; a window may pace these (RepaintPacer).
+    // The repaint after each file's check, between two files: a window may pace these
+    // (RepaintPacer), and may answer the window system there.
     virtual void repaintAfterFile() { repaintNow(); }
 };
 

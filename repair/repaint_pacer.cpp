@@ -3,7 +3,9 @@
 namespace vorlind {
 
 void RepaintPacer::repaintAfterFile() {
-    if (Clock::now() - last_ >= kFrame) repaintNow();
+    if (Clock::now() - last_ < kFrame) return;
+    window_.repaintAfterFile();
+    last_ = Clock::now();
 }
 
 void RepaintPacer::repaintNow() {

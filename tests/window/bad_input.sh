@@ -80,7 +80,6 @@ run_case() {
     PRE_CHMOD=
 }
 
-zeros() { cmp -s "$1" <(head -c "$2" /dev/zero); }
 
 run_case "empty file" stops 'broken 0 m.cas' : 'zeros m.cas 0'
 run_case "143 bytes" stops 'broken 143 m.cas' : 'zeros m.cas 143'

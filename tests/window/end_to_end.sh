@@ -3,13 +3,14 @@
 # from outside as a person would, and checks the files on disk and how the process ends. The
 # Linux program runs as it is; with --wine, vorlind.exe runs under Wine (a fresh prefix, no crash
 # debugger), through the same scenarios.
-# Usage: end_to_end.sh [--wine] path/to/program path/to/fixtures
+# Usage: end_to_end.sh [--wine] path/to/program path/to/fixtures [path/to/slow_open.so]
 set -euo pipefail
 
 wine=
 if [ "${1:-}" = --wine ]; then wine=1; shift; fi
 vorlind=$(realpath "$1")
 data=$(realpath "$2")
+slow_open=${3:-}
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -83,6 +84,45 @@ if [ -z "$wine" ]; then
     [ "$status" -eq 1 ] || fail "with no display the status was $status, not 1"
     [ "$message" = "vorlind: cannot open a window: no display" ] ||
         fail "with no display it said: $message"
+    passed=$((passed + 1))
+fi
+
+if [ -n "$slow_open" ]; then
+    # A long run on a slow medium (20 ms a file): closed after a second, the program is gone
+    # within a second, and every file is as it was or fully repaired, those repaired first.
+    rm -f "$work"/*
+    for i in $(seq -w 1 300); do head -c 1000 /dev/zero > "$work/t$i.cas"; done
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    # A window mapped while the manager still starts stays unmapped: wait until it answers.
+    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+    run_as=(env LD_PRELOAD="$slow_open" VORLIND_SLOW_MS=20)
+    start
+    press "$main" space
+    sleep 1
+    wmctrl -c 'Vorlind 1.0'
+    closed=$(date +%s%N)
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "the program still ran a second after the close"
+    gone_ms=$(( ($(date +%s%N) - closed) / 1000000 ))
+    status=$(finish)
+    [ "$status" -eq 0 ] || fail "closed during a run, the program ended with status $status"
+    repaired=0
+    untouched=0
+    for f in "$work"/*.cas; do
+        if is_sound "$f"; then
+            [ "$untouched" -eq 0 ] || fail "$(basename "$f") was repaired after an untouched file"
+            repaired=$((repaired + 1))
+        else
+            zeros "$f" 1000 || fail "$(basename "$f") is half-written: $(fields "$f")"
+            untouched=$((untouched + 1))
+        fi
+    done
+    [ "$repaired" -gt 0 ] && [ "$untouched" -gt 0 ] ||
+        fail "closed after a second: $repaired repaired, $untouched untouched"
+    echo "closed during a run: gone in $gone_ms ms, $repaired files repaired, $untouched untouched"
+    kill "$wm" 2>/dev/null || true
+    run_as=()
     passed=$((passed + 1))
 fi
 

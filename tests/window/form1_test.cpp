@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -404,6 +407,70 @@ private slots:
         QCOMPARE(QString::fromStdString(now == dir.path() ? "" : now.filename().string()),
                  workingFolder);
         std::filesystem::current_path(dir.path());
+    }
+
+    // A slow medium: each file takes 30 ms. The window answers between two files; a close
+    // then ends the program with status 0, the files before it repaired and the rest as they
+    // were, none half-written; the log's scroll bar shows as it grows.
+    void closeDuringARunEndsItBetweenTwoFiles() {
+        std::vector<std::pair<std::string, test::Bytes>> files;
+        for (int i = 0; i < 40; ++i)
+            files.emplace_back(QString("t%1.cas").arg(i, 2, 10, QChar('0')).toStdString(),
+                               test::brokenCas(1000));
+        Rig rig(files);
+        rig.showActive();
+        using Op = test::FaultyFileSystem::Op;
+        bool scrollBarShown = false;
+        rig.fileSystem.beforeCall = [&](Op op) {
+            if (op != Op::OpenRead) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            scrollBarShown =
+                scrollBarShown || rig.find<LinesView>("List1")->verticalScrollBar()->isVisible();
+        };
+        QTimer::singleShot(600, rig.form.get(), [&] { rig.form->close(); });
+        rig.find<QPushButton>("Command3")->click();
+        QCOMPARE(rig.statuses, std::vector<int>{0});
+        std::size_t repaired = 0;
+        while (repaired < files.size() &&
+               test::readFile(files[repaired].first) == test::soundCas(1000))
+            ++repaired;
+        QVERIFY(repaired > 0 && repaired < files.size());
+        for (std::size_t i = repaired; i < files.size(); ++i)
+            QCOMPARE(test::readFile(files[i].first), test::brokenCas(1000));
+        QCOMPARE(rig.log().size(), static_cast<qsizetype>(repaired));
+        QVERIFY(scrollBarShown);
+    }
+
+    // Input to the window during a run is dropped: a press of the button then starts no second
+    // run, now or after it.
+    void pressDuringARunStartsNoOtherRun() {
+        Rig rig({{"a.cas", test::brokenCas(1000)},
+                 {"b.cas", test::brokenCas(1000)},
+                 {"c.cas", test::brokenCas(1000)}});
+        rig.showActive();
+        auto* button = rig.find<QPushButton>("Command3");
+        using Op = test::FaultyFileSystem::Op;
+        rig.fileSystem.beforeCall = [&](Op op) {
+            if (op == Op::OpenRead) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        };
+        QTimer::singleShot(40, button, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTest::keyClick(button, Qt::Key_Space);
+            // And some still queued when the run ends.
+            const QPointF centre = QRectF(button->rect()).center();
+            for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(type, centre, button->mapToGlobal(centre),
+                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(button,
+                                            new QKeyEvent(type, Qt::Key_Space, Qt::NoModifier));
+        });
+        button->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.fileSystem.calls(Op::OpenRead), 3);
+        QCOMPARE(rig.log(), QStringList({"a.cas", "b.cas", "c.cas", "*************************",
+                                         " 3  Hiba javítva."}));
     }
 
     void closingTheWindowEndsTheProgram() {

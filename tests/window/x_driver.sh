@@ -35,6 +35,7 @@ canonical() {
     echo $((b % 256)) $((b / 256)) $((n % 128)) $((p % 256)) $((p / 256))
 }
 is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
+zeros() { cmp -s "$1" <(head -c "$2" /dev/zero); }  # the file is $2 zero bytes
 
 # Waits for a top-level window whose title matches, and prints its id. $patience: tenths of a
 # second to wait.

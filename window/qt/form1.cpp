@@ -1,7 +1,9 @@
 #include "form1.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QWindow>
 
 #include "command3_click.h"
 #include "file1_click.h"
@@ -139,13 +141,46 @@ void Form1::Services::repaintNow() {
     form_.List1->viewport()->repaint();
 }
 
+void Form1::Services::repaintAfterFile() {
+    repaintNow();
+    // Between two files, never inside one, the window answers the window system: paint, the
+    // window manager's check that it is alive, a close request, which ends the program here
+    // with the file before it done. Input was set aside for the run (InputDuringRun).
+    QCoreApplication::processEvents();
+}
+
+bool Form1::InputDuringRun::eventFilter(QObject* watched, QEvent* event) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    const bool ours = watched == form_.windowHandle() || (widget && widget->window() == &form_);
+    if (!ours) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
+
 void Form1::Log::select(std::size_t index) {
     show();
     form_.List1->setCurrentRow(index);
 }
 
 void Form1::Command3_Click() {
+    if (running_) return;
+    running_ = true;
+    QCoreApplication::instance()->installEventFilter(&inputDuringRun_);
     vorlind::Command3_Click(ports_);
+    QCoreApplication::instance()->removeEventFilter(&inputDuringRun_);
+    running_ = false;
 }
 
 void Form1::File1_Click() {

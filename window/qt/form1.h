@@ -57,6 +57,18 @@ private:
         explicit Services(Form1& form) : form_(form) {}
         void hideDescription() override;
         void repaintNow() override;
+        void repaintAfterFile() override;
+
+    private:
+        Form1& form_;
+    };
+
+    // While a run goes on, drops the input meant for this window, so that nothing pressed
+    // during it acts, now or after it; an error box over it still takes its OK.
+    class InputDuringRun final : public QObject {
+    public:
+        explicit InputDuringRun(Form1& form) : form_(form) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
 
     private:
         Form1& form_;
@@ -77,6 +89,8 @@ private:
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
     Ports ports_;
+    InputDuringRun inputDuringRun_{*this};
+    bool running_ = false;
 
     ColourButton* Command3;
     LinesView* File1;

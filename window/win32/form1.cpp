@@ -250,8 +250,30 @@ void Form1::Services::repaintNow() {
                    RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+void Form1::Services::repaintAfterFile() {
+    repaintNow();
+    // Between two files, never inside one, the window answers: paint, the system's check that
+    // it is alive, a close (WM_CLOSE ends the program here, the file before it done). Input to
+    // the window is dropped, so that nothing pressed during the run acts, now or after it.
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(m.wParam));
+            return;
+        }
+        const bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+                           (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
+        if (input) continue;
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+}
+
 void Form1::Command3_Click() {
+    if (running_) return;
+    running_ = true;
     vorlind::Command3_Click(ports_);
+    running_ = false;
 }
 
 void Form1::File1_Click() {

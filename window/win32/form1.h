@@ -65,6 +65,7 @@ private:
         explicit Services(Form1& form) : form_(form) {}
         void hideDescription() override;
         void repaintNow() override;
+        void repaintAfterFile() override;
 
     private:
         Form1& form_;
@@ -87,6 +88,7 @@ private:
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
     Ports ports_;
+    bool running_ = false;
 
     HWND window_ = nullptr;
     HFONT buttonFont_ = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cas_bytes.h"
+#include "fakes.h"
 #include "form1_facts.h"
 #include "temp_dir.h"
 #include "win32_names.h"
@@ -62,7 +63,7 @@ class Win32Form1 : public testing::Test {
 protected:
     void open(const std::vector<std::pair<std::string, test::Bytes>>& files = {}) {
         for (const auto& [name, bytes] : files) test::writeFile(name, bytes);
-        form = std::make_unique<Form1>(program);
+        form = std::make_unique<Form1>(program, fileSystem);
     }
     void TearDown() override {
         form.reset();
@@ -87,6 +88,7 @@ protected:
     void click() { ::SendMessageW(form->control(form::kCommand3), BM_CLICK, 0, 0); }
 
     test::TempDir dir;
+    test::FaultyFileSystem fileSystem;
     std::vector<int> statuses;
     Win32Program program{[this](int status) { statuses.push_back(status); }};
     std::unique_ptr<Form1> form;
@@ -153,6 +155,51 @@ TEST_F(Win32Form1, ErrorShowsTheNumberThenEndsTheProgram) {
     EXPECT_EQ(log(), std::vector<std::string>{"a.cas"});
     EXPECT_EQ(test::readFile("b.cas"), test::brokenCas(100));
     EXPECT_EQ(test::readFile("c.cas"), test::brokenCas(1000));
+}
+
+using Op = test::FaultyFileSystem::Op;
+
+// A slow medium: each file takes 20 ms. A close that comes during the run ends the program with
+// status 0 between two files: the files before it repaired, the rest as they were.
+TEST_F(Win32Form1, CloseDuringARunEndsItBetweenTwoFiles) {
+    std::vector<std::pair<std::string, test::Bytes>> files;
+    for (const char* name : {"a.cas", "b.cas", "c.cas", "d.cas", "e.cas", "f.cas"})
+        files.emplace_back(name, test::brokenCas(1000));
+    open(files);
+    int opened = 0;
+    fileSystem.beforeCall = [&](Op op) {
+        if (op != Op::OpenRead) return;
+        ::Sleep(20);
+        if (++opened == 3) ::PostMessageW(form->window(), WM_CLOSE, 0, 0);
+    };
+    click();
+    EXPECT_EQ(statuses, std::vector<int>{0});
+    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "b.cas", "c.cas"}));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(test::readFile(files[i].first),
+                  i < 3 ? test::soundCas(1000) : test::brokenCas(1000))
+            << files[i].first;
+}
+
+// Keys and clicks that arrive during a run are dropped: none starts a run after it.
+TEST_F(Win32Form1, PressDuringARunStartsNoOtherRun) {
+    open({{"a.cas", test::brokenCas(1000)}, {"b.cas", test::brokenCas(1000)}});
+    fileSystem.beforeCall = [&](Op op) {
+        if (op != Op::OpenRead) return;
+        ::Sleep(20);
+        HWND button = form->control(form::kCommand3);
+        ::PostMessageW(button, WM_KEYDOWN, VK_SPACE, 0);
+        ::PostMessageW(button, WM_KEYUP, VK_SPACE, 0);
+        ::PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    };
+    click();
+    fileSystem.beforeCall = nullptr;
+    drainMessages();
+    EXPECT_EQ(fileSystem.calls(Op::OpenRead), 2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "b.cas", "*************************",
+                                               " 2  Hiba javítva."}));
+    EXPECT_TRUE(statuses.empty());
 }
 
 TEST_F(Win32Form1, ClosingTheWindowEndsTheProgram) {
