@@ -76,29 +76,45 @@ private:
     const std::function<void(Row)>& found_;
 };
 
-}  // namespace
+// The states in the order the summary gives them.
+enum StateIndex : std::size_t {
+    kSound,
+    kRepair,
+    kRepaired,
+    kNotATape,
+    kTooShort,
+    kTooLong,
+    kError,
+};
 
-namespace {
-
-constexpr const char* kStateNames[7] = {"sound",     "repair",   "repaired", "not-a-tape",
-                                        "too-short", "too-long", "error"};
+constexpr const char* kStateNames[Tally::kStates] = {
+    "sound", "repair", "repaired", "not-a-tape", "too-short", "too-long", "error"};
 
 std::size_t stateIndex(const Row& row) {
-    if (row.error != 0 || !row.state) return 6;
-    if (row.repaired) return 2;
+    if (row.error != 0 || !row.state) return kError;
+    if (row.repaired) return kRepaired;
     switch (*row.state) {
         case State::Sound:
-            return 0;
+            return kSound;
         case State::NeedsRepair:
-            return 1;
+            return kRepair;
         case State::NotATape:
-            return 3;
+            return kNotATape;
         case State::TooShort:
-            return 4;
+            return kTooShort;
         case State::TooLong:
-            return 5;
+            return kTooLong;
     }
-    return 6;
+    return kError;
+}
+
+// The states whose rows count their reasons too, and where in Tally's table of reasons.
+constexpr bool hasReasons(std::size_t state) {
+    return state == kRepair || state == kRepaired;
+}
+
+constexpr std::size_t reasonRow(std::size_t state) {
+    return state == kRepair ? 0 : 1;
 }
 
 }  // namespace
@@ -131,7 +147,7 @@ void checkPaths(FileSystem& fs, const Options& options, const std::function<void
 void Tally::add(const Row& row) {
     const std::size_t state = stateIndex(row);
     ++counts_[state];
-    if (state == 1 || state == 2) ++reasons_[state - 1][static_cast<std::size_t>(row.reason)];
+    if (hasReasons(state)) ++reasons_[reasonRow(state)][static_cast<std::size_t>(row.reason)];
     // A folder that could not be read whole is a row but no file.
     if (!row.folder) ++files_;
 }
@@ -139,14 +155,14 @@ void Tally::add(const Row& row) {
 std::string Tally::summary() const {
     std::string s = std::to_string(files_) + (files_ == 1 ? " file" : " files");
     const char* separator = ": ";
-    for (std::size_t i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < kStates; ++i) {
         if (counts_[i] == 0) continue;
         s.append(separator).append(std::to_string(counts_[i])).append(" ").append(kStateNames[i]);
         separator = ", ";
-        if (i != 1 && i != 2) continue;
+        if (!hasReasons(i)) continue;
         const char* open = " (";
-        for (std::size_t r = 0; r < 5; ++r) {
-            const std::size_t n = reasons_[i - 1][r];
+        for (std::size_t r = 0; r < kReasons; ++r) {
+            const std::size_t n = reasons_[reasonRow(i)][r];
             const char* name = reasonName(static_cast<Reason>(r));
             if (n == 0 || !name) continue;
             s.append(open).append(std::to_string(n)).append(" ").append(name);
@@ -158,8 +174,8 @@ std::string Tally::summary() const {
 }
 
 int Tally::exitStatus() const {
-    if (counts_[4] + counts_[5] + counts_[6] > 0) return 2;
-    return counts_[1] > 0 ? 1 : 0;
+    if (counts_[kTooShort] + counts_[kTooLong] + counts_[kError] > 0) return 2;
+    return counts_[kRepair] > 0 ? 1 : 0;
 }
 
 }  // namespace vorlind::check

@@ -53,10 +53,13 @@ public:
     // repair; 2: some file too short, too long, or in error.
     int exitStatus() const;
 
+    static constexpr std::size_t kStates = 7;   // sound ... error, as stateName names them
+    static constexpr std::size_t kReasons = 5;  // Reason's values
+
 private:
     std::size_t files_ = 0;
-    std::size_t counts_[7] = {};
-    std::size_t reasons_[2][5] = {};  // of repair and repaired, by reason
+    std::size_t counts_[kStates] = {};
+    std::size_t reasons_[2][kReasons] = {};  // of repair and repaired, by reason
 };
 
 }  // namespace vorlind::check

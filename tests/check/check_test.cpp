@@ -19,15 +19,10 @@ namespace vorlind::check {
 namespace {
 
 using test::Bytes;
+using test::over;
 using test::readFile;
 using test::writeFile;
 using Files = std::vector<std::pair<std::string, Bytes>>;
-
-Bytes over(Bytes b, std::size_t offset, std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        b[offset + i] = static_cast<std::uint8_t>(bytes[i]);
-    return b;
-}
 
 // A 1000-byte tape padded after a program of 784 bytes: its header agrees with itself.
 Bytes padded() {

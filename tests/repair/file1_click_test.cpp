@@ -23,6 +23,7 @@ using test::Bytes;
 using test::FakeWindow;
 using test::FaultyFileSystem;
 using test::OneFile;
+using test::over;
 using test::readFile;
 using test::withFields;
 using test::writeFile;
@@ -37,13 +38,6 @@ struct FileCase {
 
 Bytes zeros(std::size_t n) {
     return Bytes(n, 0);
-}
-
-// Contents with some bytes put over them from an offset on.
-Bytes over(Bytes b, std::size_t offset, std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        b[offset + i] = static_cast<std::uint8_t>(bytes[i]);
-    return b;
 }
 
 class OneFileCases : public OneFile, public testing::WithParamInterface<FileCase> {};

@@ -21,6 +21,12 @@ Bytes casBytes(std::int64_t length, std::uint8_t blockLow, std::uint8_t blockHig
     return b;
 }
 
+Bytes over(Bytes b, std::size_t offset, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        b[offset + i] = static_cast<std::uint8_t>(bytes[i]);
+    return b;
+}
+
 Bytes soundCas(std::int64_t length) {
     const SizeFields f = canonicalFields(length);
     return casBytes(length, f.blockLow, f.blockHigh, f.lastBlockBytes, f.programLow, f.programHigh);
