@@ -14,49 +14,110 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Folded bytes `from` to `from + 7` of a name as one number, big-endian, zeros past its end: two
-// such numbers order names as their first 16 folded bytes do (names hold no zero byte).
-std::uint64_t foldedWord(std::string_view name, std::size_t from) {
+struct LetterFold {
+    char32_t letter, bare;
+};
+
+// Every letter beyond ASCII with a case or marks, and the small letter it sorts as, made from
+// the Unicode data by scripts/make-letter-table. The order has to be the same on every platform
+// and in every locale, and neither the C library's nor Windows' case mapping is.
+constexpr LetterFold kLetters[] = {
+#include "letter_table.inc"
+};
+
+char32_t bareLetter(char32_t c) {
+    const auto* end = std::end(kLetters);
+    const auto* at = std::lower_bound(std::begin(kLetters), end, c,
+                                      [](const LetterFold& f, char32_t x) { return f.letter < x; });
+    return at != end && at->letter == c ? at->bare : c;
+}
+
+// The name as it sorts: as shown (always UTF-8), each letter small and without its marks, so
+// that "Árvíztűrő" sorts with the a's. UTF-8 keeps code-point order byte for byte.
+std::string sortKey(std::string_view name) {
+    const std::string shown = shownName(name);
+    std::string key;
+    key.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size();) {
+        const auto b = static_cast<unsigned char>(shown[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        const unsigned lead = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
+        char32_t c = lead;
+        for (std::size_t k = 1; k < n && i + k < shown.size(); ++k)
+            c = c << 6 | (static_cast<unsigned char>(shown[i + k]) & 0x3Fu);
+        appendUtf8(
+            key, n == 1 ? static_cast<char32_t>(lowerAscii(static_cast<char>(b))) : bareLetter(c));
+        i += n;
+    }
+    return key;
+}
+
+bool isAscii(std::string_view name) {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A name as the sort sees it: its own bytes with ASCII folded, or a key made for it.
+struct Folded {
+    std::string_view name;
+    const std::string* key;  // only for a name beyond ASCII
+
+    unsigned char at(std::size_t i) const {
+        return key ? static_cast<unsigned char>((*key)[i])
+                   : static_cast<unsigned char>(lowerAscii(name[i]));
+    }
+    std::size_t size() const { return key ? key->size() : name.size(); }
+};
+
+// Folded bytes `from` to `from + 7` as one number, big-endian, zeros past the end: two such
+// numbers order names as their first 16 folded bytes do (names hold no zero byte).
+std::uint64_t foldedWord(const Folded& f, std::size_t from) {
     std::uint64_t word = 0;
-    for (std::size_t i = from; i < from + 8; ++i)
-        word = word << 8 | (i < name.size() ? static_cast<unsigned char>(lowerAscii(name[i])) : 0u);
+    for (std::size_t i = from; i < from + 8; ++i) word = word << 8 | (i < f.size() ? f.at(i) : 0u);
     return word;
 }
 
 // Folded comparison from byte `from` on, then by length.
-int compareFolded(std::string_view a, std::string_view b, std::size_t from) {
-    for (std::size_t i = from; i < a.size() && i < b.size(); ++i) {
-        const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
-        const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
+int compareFolded(const Folded& a, const Folded& b, std::size_t from) {
+    for (std::size_t i = from; i < a.size() && i < b.size(); ++i)
+        if (a.at(i) != b.at(i)) return a.at(i) < b.at(i) ? -1 : 1;
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// Ascending by name, ignoring case; names that differ only in case still in one fixed order.
-// The sort compares numbers made once from each name's first 16 folded bytes, and looks at the
-// names themselves only where those agree: folding letter by letter in every comparison made
-// sorting 100,000 names cost a fifth of checking them.
+// Ascending by name, ignoring case and marks; names that differ only in those still in one fixed
+// order, by their bytes. The sort compares numbers made once from each name's first 16 folded
+// bytes, and looks at the names themselves only where those agree: folding letter by letter in
+// every comparison made sorting 100,000 names cost a fifth of checking them. Names in plain
+// ASCII, nearly all of them, are folded where they lie; only the others get a key of their own.
 void sortIgnoringCase(std::vector<NativeName>& names) {
     struct Key {
         std::uint64_t first, second;
         std::size_t index;
     };
-    std::vector<Key> keys;
-    keys.reserve(names.size());
+    std::vector<std::string> keys;
+    std::vector<std::size_t> keyed;  // which names have one
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (isAscii(names[i])) continue;
+        keys.push_back(sortKey(names[i]));
+        keyed.push_back(i);
+    }
+    std::vector<Folded> folded;
+    folded.reserve(names.size());
+    for (const auto& name : names) folded.push_back(Folded{name, nullptr});
+    for (std::size_t k = 0; k < keyed.size(); ++k) folded[keyed[k]].key = &keys[k];
+    std::vector<Key> order;
+    order.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
-        keys.push_back(Key{foldedWord(names[i], 0), foldedWord(names[i], 8), i});
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        order.push_back(Key{foldedWord(folded[i], 0), foldedWord(folded[i], 8), i});
+    std::sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
         if (a.first != b.first) return a.first < b.first;
         if (a.second != b.second) return a.second < b.second;
-        const std::string& x = names[a.index];
-        const std::string& y = names[b.index];
-        if (const int order = compareFolded(x, y, 16); order != 0) return order < 0;
-        return x < y;
+        if (const int o = compareFolded(folded[a.index], folded[b.index], 16); o != 0) return o < 0;
+        return names[a.index] < names[b.index];
     });
     std::vector<NativeName> sorted;
     sorted.reserve(names.size());
-    for (const Key& k : keys) sorted.push_back(std::move(names[k.index]));
+    for (const Key& k : order) sorted.push_back(std::move(names[k.index]));
     names = std::move(sorted);
 }
 

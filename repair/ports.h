@@ -41,6 +41,9 @@ public:
     // The repaint after each file's check, between two files: a window may pace these
     // (RepaintPacer), and may answer the window system there.
     virtual void repaintAfterFile() { repaintNow(); }
+    // Between two files when the pacer skips the repaint: a window whose repaint costs much more
+    // than answering the window system can answer it here, a frame after it last did.
+    virtual void answerAfterFile() {}
 };
 
 // The error report and the end of the program.

@@ -1,16 +1,30 @@
 #include "repaint_pacer.h"
 
+#include <algorithm>
+
 namespace vorlind {
 
 void RepaintPacer::repaintAfterFile() {
-    if (Clock::now() - last_ < kFrame) return;
-    window_.repaintAfterFile();
-    last_ = Clock::now();
+    const auto start = Clock::now();
+    if (start >= next_) {
+        window_.repaintAfterFile();
+        paced(start);
+    } else if (start - answered_ >= kFrame) {
+        window_.answerAfterFile();
+        answered_ = start;
+    }
 }
 
 void RepaintPacer::repaintNow() {
+    const auto start = Clock::now();
     window_.repaintNow();
-    last_ = Clock::now();
+    paced(start);
+}
+
+void RepaintPacer::paced(Clock::time_point start) {
+    const auto end = Clock::now();
+    next_ = std::max(start + kFrame, end + 9 * (end - start));
+    answered_ = end;
 }
 
 }  // namespace vorlind

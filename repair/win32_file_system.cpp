@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <memory>
 
@@ -22,10 +23,6 @@ OVERLAPPED at(std::int64_t offset) {
     return o;
 }
 
-std::uint64_t joined(DWORD high, DWORD low) {
-    return std::uint64_t{high} << 32 | low;
-}
-
 // A search over the working directory, with the entry FindFirstFileExW found before it is asked
 // for.
 struct Search {
@@ -36,6 +33,12 @@ struct Search {
 
 Search* search(FileSystem::Handle h) {
     return reinterpret_cast<Search*>(h);
+}
+
+void query(HANDLE h, void* out, ULONG size, FILE_INFORMATION_CLASS what) {
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS got = ::NtQueryInformationFile(h, &io, out, size, what);
+    if (got < 0) throw ioError(::RtlNtStatusToDosError(got));
 }
 
 class Win32FileSystem final : public FileSystem {
@@ -59,13 +62,21 @@ public:
         return reinterpret_cast<Handle>(h);
     }
 
+    // The file's number on its volume comes from the system's own record of the open file.
+    // GetFileInformationByHandle would give it with the volume's serial number, but Wine asks
+    // another process for the serial: 185 microseconds a call against 1, three calls for each
+    // repaired file, most of a run. The file's creation time, to 100 ns, stands in for the
+    // serial: it tells apart two files that have one number on two volumes.
     FileStatus status(Handle file) override {
-        if (::GetFileType(handle(file)) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(handle(file), &info)) throw ioError(::GetLastError());
-        return FileStatus{
-            {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
-            static_cast<std::int64_t>(joined(info.nFileSizeHigh, info.nFileSizeLow))};
+        HANDLE h = handle(file);
+        if (::GetFileType(h) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
+        FILE_INTERNAL_INFORMATION number{};
+        FILE_NETWORK_OPEN_INFORMATION times{};
+        query(h, &number, sizeof number, FileInternalInformation);
+        query(h, &times, sizeof times, FileNetworkOpenInformation);
+        return FileStatus{{static_cast<std::uint64_t>(times.CreationTime.QuadPart),
+                           static_cast<std::uint64_t>(number.IndexNumber.QuadPart)},
+                          times.EndOfFile.QuadPart};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {

@@ -64,6 +64,9 @@ inline constexpr Rgb kLogText{61, 235, 160};
 inline constexpr Font kButtonFont{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};
 inline constexpr Font kText1Font{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};
 inline constexpr Font kList1Font{"System", 9.75, true, kCentralEuropeanCharset};
+// The file list keeps the system's usual face, but in the Central European set like the rest, so
+// that the accents of Ő and Ű are not cut.
+inline constexpr Font kFile1Font{"MS Sans Serif", 8.25, false, kCentralEuropeanCharset};
 
 // "Repair all CAS files (in this directory)"; the button wraps it over lines.
 inline constexpr std::string_view kCommand3Caption =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "shown_name.h"
@@ -70,6 +71,22 @@ TEST(FileListOrder, HoldsForLongNamesThatShareTheirStart) {
               (std::vector<std::string>{"program_collection.cas", "PROGRAM_COLLECTION_a.cas",
                                         "program_collection_A.cas", "program_collection_a.cas",
                                         "Program_Collection_A2.cas", "Program_Collection_b.cas"}));
+}
+
+// Every letter sorts as its small form without marks, so the accented ones stand with their
+// plain letters; names alike but for case and marks keep the order of their bytes. A name in
+// Windows-1250 sorts as it is shown.
+TEST(FileListOrder, FoldsEveryLetterNotOnlyAscii) {
+    const std::vector<std::string> sorted{
+        "A.cas",           "a.cas",         "Á.cas",     "á.cas",     "ab.cas",    "álom.cas",
+        "\xc1rv\xedz.cas", "Árvíztűrő.cas", "Ébred.cas", "ÉLET.cas",  "élet2.cas", "Łódź.cas",
+        "Ő.cas",           "Öböl.cas",      "oz.cas",    "plain.cas", "Zebra.cas", "Σ.cas",
+        "σ2.cas",          "Ωmega.cas",     "жаба.cas",  "Жук.cas"};
+    std::vector<std::string> given(sorted.rbegin(), sorted.rend());
+    std::rotate(given.begin(), given.begin() + 7, given.end());
+    std::vector<std::string> names;
+    for (const auto& e : makeFileList(given)) names.push_back(e.native);
+    EXPECT_EQ(names, sorted);
 }
 
 }  // namespace

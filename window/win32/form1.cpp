@@ -56,7 +56,8 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem)
 
 Form1::~Form1() {
     if (window_) ::DestroyWindow(window_);
-    for (HGDIOBJ o : std::array<HGDIOBJ, 4>{buttonFont_, textFont_, listFont_, logBrush_})
+    for (HGDIOBJ o :
+         std::array<HGDIOBJ, 5>{buttonFont_, textFont_, listFont_, fileFont_, logBrush_})
         if (o) ::DeleteObject(o);
 }
 
@@ -67,7 +68,10 @@ void Form1::create() {
     wc.lpfnWndProc = procedure;
     wc.hInstance = instance;
     wc.hIcon = ::LoadIconW(instance, L"VORLIND");
-    wc.hIconSm = wc.hIcon;
+    // The title bar's icon from the icon's own 16 x 16 image, not the 32 x 32 one shrunk.
+    wc.hIconSm = static_cast<HICON>(::LoadImageW(instance, L"VORLIND", IMAGE_ICON,
+                                                 ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
     wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
@@ -82,14 +86,16 @@ void Form1::create() {
     buttonFont_ = makeFont(form::kButtonFont);
     textFont_ = makeFont(form::kText1Font);
     listFont_ = makeFont(form::kList1Font);
+    fileFont_ = makeFont(form::kFile1Font);
     logBrush_ = ::CreateSolidBrush(form::kLogBackground.colorref());
 
     HWND command3 = makeControl(window_, L"BUTTON", form::kCommand3, WS_TABSTOP | BS_OWNERDRAW,
                                 widen(form::kCommand3Caption));
-    HWND file1 = makeControl(window_, L"LISTBOX", form::kFile1,
-                             WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | WS_DISABLED);
-    HWND list1 = makeControl(window_, L"LISTBOX", form::kList1,
-                             WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT);
+    // Both lists paint their rows from the window's own vectors (see drawRow).
+    constexpr DWORD kRows =
+        WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_NODATA;
+    HWND file1 = makeControl(window_, L"LISTBOX", form::kFile1, kRows | WS_DISABLED);
+    HWND list1 = makeControl(window_, L"LISTBOX", form::kList1, kRows | WS_TABSTOP);
     HWND text1 = makeControl(window_, L"EDIT", form::kText1,
                              WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                              widen(form::kText1Contents));
@@ -98,11 +104,22 @@ void Form1::create() {
     ::SendMessageW(command3, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
     ::SendMessageW(text1, WM_SETFONT, reinterpret_cast<WPARAM>(textFont_), FALSE);
     ::SendMessageW(list1, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_), FALSE);
+    ::SendMessageW(file1, WM_SETFONT, reinterpret_cast<WPARAM>(fileFont_), FALSE);
+    for (HWND list : {file1, list1}) {
+        // A row is as high as its font, as in a list box that draws its own text.
+        HDC dc = ::GetDC(list);
+        HGDIOBJ before =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, before);
+        ::ReleaseDC(list, dc);
+        ::SendMessageW(list, LB_SETITEMHEIGHT, 0, metrics.tmHeight);
+    }
 
-    ::SendMessageW(file1, LB_INITSTORAGE, listing_.entries.size(),
-                   static_cast<LPARAM>(listing_.entries.size() * 32));
-    for (const auto& e : listing_.entries)
-        ::SendMessageW(file1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(e.shown).c_str()));
+    fileList_.rows.reserve(listing_.entries.size());
+    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.shown));
+    ::SendMessageW(file1, LB_SETCOUNT, fileList_.rows.size(), 0);
 
     ::ShowWindow(window_, SW_SHOWNORMAL);
     ::SetFocus(command3);
@@ -127,17 +144,22 @@ LRESULT CALLBACK Form1::procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_COMMAND:
-            if (LOWORD(w) == idOf(form::kCommand3) && HIWORD(w) == BN_CLICKED) {
+            // The second click of a double-click comes as its own notification; it is a press
+            // too, as on any other platform.
+            if (LOWORD(w) == idOf(form::kCommand3) &&
+                (HIWORD(w) == BN_CLICKED || HIWORD(w) == BN_DOUBLECLICKED)) {
                 Command3_Click();
                 return 0;
             }
             break;
-        case WM_DRAWITEM:
-            if (w == static_cast<WPARAM>(idOf(form::kCommand3))) {
-                drawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
-                return TRUE;
-            }
-            break;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+            if (item.CtlType == ODT_BUTTON)
+                drawButton(item);
+            else
+                drawRow(item);
+            return TRUE;
+        }
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: {
             HWND from = reinterpret_cast<HWND>(l);
@@ -187,6 +209,36 @@ void Form1::drawButton(const DRAWITEMSTRUCT& item) {
     }
 }
 
+const std::wstring& Form1::row(const form::Control& list, std::size_t index) const {
+    return (list.name == form::kFile1.name ? fileList_.rows : log_.rows).at(index);
+}
+
+// A list box that keeps its own strings spends, under Wine, milliseconds on each row added to a
+// long list, and a run added one per repaired file; painting the rows in view from the vectors
+// costs nothing per row added.
+void Form1::drawRow(const DRAWITEMSTRUCT& item) {
+    const bool log = item.CtlID == static_cast<UINT>(idOf(form::kList1));
+    const auto& rows = log ? log_.rows : fileList_.rows;
+    HDC dc = item.hDC;
+    const bool selected = item.itemState & ODS_SELECTED;
+    COLORREF text = log ? form::kLogText.colorref() : ::GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF back = log ? form::kLogBackground.colorref() : ::GetSysColor(COLOR_WINDOW);
+    if (selected) {
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        back = ::GetSysColor(COLOR_HIGHLIGHT);
+    }
+    if (item.itemState & ODS_DISABLED) text = ::GetSysColor(COLOR_GRAYTEXT);
+    HGDIOBJ font = ::SelectObject(dc, log ? listFont_ : fileFont_);
+    ::SetTextColor(dc, text);
+    ::SetBkColor(dc, back);
+    const std::wstring empty;
+    const std::wstring& shown = item.itemID < rows.size() ? rows[item.itemID] : empty;
+    ::ExtTextOutW(dc, item.rcItem.left + 1, item.rcItem.top, ETO_OPAQUE | ETO_CLIPPED, &item.rcItem,
+                  shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+    ::SelectObject(dc, font);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(dc, &item.rcItem);
+}
+
 bool Form1::takeKey(const MSG& m) {
     if (m.message != WM_KEYDOWN) return false;
     if (m.wParam == VK_RETURN && m.hwnd == control(form::kCommand3)) {
@@ -222,17 +274,26 @@ void Form1::Files::showSelected() {
 }
 
 void Form1::Log::clear() {
-    ::SendMessageW(form_.control(form::kList1), LB_RESETCONTENT, 0, 0);
-    count_ = 0;
+    rows.clear();
+    shown_ = 0;
+    ::SendMessageW(form_.control(form::kList1), LB_SETCOUNT, 0, 0);
 }
 
+// A line reaches the list box at the next repaint, with every other line since the last one.
 void Form1::Log::append(const std::string& line) {
-    ::SendMessageW(form_.control(form::kList1), LB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(widen(line).c_str()));
-    ++count_;
+    rows.push_back(widen(line));
+}
+
+void Form1::Log::show() {
+    if (shown_ == rows.size()) return;
+    HWND list = form_.control(form::kList1);
+    ::SendMessageW(list, LB_SETCOUNT, rows.size(), 0);
+    if (!rows.empty()) ::SendMessageW(list, LB_SETTOPINDEX, rows.size() - 1, 0);
+    shown_ = rows.size();
 }
 
 void Form1::Log::select(std::size_t index) {
+    show();
     ::SendMessageW(form_.control(form::kList1), LB_SETCURSEL, index, 0);
 }
 
@@ -241,20 +302,35 @@ void Form1::Services::hideDescription() {
 }
 
 void Form1::Services::repaintNow() {
-    // The file list's highlight catches up here, once a repaint rather than once a file, and the
-    // log scrolls to its last line, so that what the repaint shows is the run as it stands.
+    // The file list's highlight and the log's new lines catch up here, once a repaint rather than
+    // once a file, so that what the repaint shows is the run as it stands. The lists take the
+    // changes with their drawing off and are then painted once each: each change would otherwise
+    // scroll and repaint a scroll bar of its own, milliseconds apiece under Wine. Only what
+    // changed is painted; the rest of the window looks the same through a run.
+    const HWND lists[] = {form_.control(form::kFile1), form_.control(form::kList1)};
+    for (HWND list : lists) ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     form_.fileList_.showSelected();
-    if (form_.log_.count() > 0)
-        ::SendMessageW(form_.control(form::kList1), LB_SETTOPINDEX, form_.log_.count() - 1, 0);
-    ::RedrawWindow(form_.window_, nullptr, nullptr,
-                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    form_.log_.show();
+    for (HWND list : lists) {
+        ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        ::InvalidateRect(list, nullptr, TRUE);
+    }
+    ::RedrawWindow(form_.window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void Form1::Services::repaintAfterFile() {
     repaintNow();
-    // Between two files, never inside one, the window answers: paint, the system's check that
-    // it is alive, a close (WM_CLOSE ends the program here, the file before it done). Input to
-    // the window is dropped, so that nothing pressed during the run acts, now or after it.
+    form_.answerDroppingInput();
+}
+
+void Form1::Services::answerAfterFile() {
+    form_.answerDroppingInput();
+}
+
+// Between two files, never inside one, the window answers: paint, the system's check that it is
+// alive, a close (WM_CLOSE ends the program here, the file before it done). Input to the window
+// is dropped, so that nothing pressed during the run acts, now or after it.
+void Form1::answerDroppingInput() {
     MSG m;
     while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
@@ -273,6 +349,8 @@ void Form1::Command3_Click() {
     if (running_) return;
     running_ = true;
     vorlind::Command3_Click(ports_);
+    // Input that came after the last file's answer belongs to the run too.
+    if (window_) answerDroppingInput();
     running_ = false;
 }
 

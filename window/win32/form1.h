@@ -24,6 +24,8 @@ public:
 
     HWND window() const { return window_; }
     HWND control(const form::Control& c) const { return ::GetDlgItem(window_, idOf(c)); }
+    // The text of a row of the file list or the run log, as it is painted.
+    const std::wstring& row(const form::Control& list, std::size_t index) const;
     // A control's id is its place in the tab order, from 1.
     static int idOf(const form::Control& c);
     // Keyboard handling the message loop gives the window first: Tab in the form's own order,
@@ -42,6 +44,9 @@ private:
         std::optional<int> listingError() const override { return form_.listing_.error; }
         void showSelected();
 
+        // The names as shown, made once when the window opens.
+        std::vector<std::wstring> rows;
+
     private:
         Form1& form_;
         std::size_t selected_ = 0;
@@ -52,12 +57,16 @@ private:
         explicit Log(Form1& form) : form_(form) {}
         void clear() override;
         void append(const std::string& line) override;
-        std::size_t count() const override { return count_; }
+        std::size_t count() const override { return rows.size(); }
         void select(std::size_t index) override;
+        // Tells the list box how many rows there are now, and shows the last.
+        void show();
+
+        std::vector<std::wstring> rows;
 
     private:
         Form1& form_;
-        std::size_t count_ = 0;
+        std::size_t shown_ = 0;
     };
 
     class Services final : public WindowServices {
@@ -66,6 +75,7 @@ private:
         void hideDescription() override;
         void repaintNow() override;
         void repaintAfterFile() override;
+        void answerAfterFile() override;
 
     private:
         Form1& form_;
@@ -75,6 +85,9 @@ private:
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void create();
     void drawButton(const DRAWITEMSTRUCT& item);
+    void drawRow(const DRAWITEMSTRUCT& item);
+    // Answers what waits in the queue, dropping keyboard and mouse input to the window.
+    void answerDroppingInput();
 
     void Command3_Click();
     void File1_Click();
@@ -94,6 +107,7 @@ private:
     HFONT buttonFont_ = nullptr;
     HFONT textFont_ = nullptr;
     HFONT listFont_ = nullptr;
+    HFONT fileFont_ = nullptr;
     HBRUSH logBrush_ = nullptr;
 };
 

@@ -70,18 +70,12 @@ protected:
         drainMessages();
     }
 
+    // The log as its list box paints it: its row count and the text of each row.
     std::vector<std::string> log() const {
         std::vector<std::string> lines;
-        HWND list = form->control(form::kList1);
-        const auto n = ::SendMessageW(list, LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            std::wstring line(static_cast<std::size_t>(
-                                  ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)),
-                              L'\0');
-            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                           reinterpret_cast<LPARAM>(line.data()));
-            lines.push_back(narrow(line));
-        }
+        const auto n = ::SendMessageW(form->control(form::kList1), LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i)
+            lines.push_back(narrow(form->row(form::kList1, static_cast<std::size_t>(i))));
         return lines;
     }
 
@@ -200,6 +194,68 @@ TEST_F(Win32Form1, PressDuringARunStartsNoOtherRun) {
     EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "b.cas", "*************************",
                                                " 2  Hiba javítva."}));
     EXPECT_TRUE(statuses.empty());
+}
+
+// The second click of a double-click is a press of its own, as is any press after a run.
+TEST_F(Win32Form1, DoubleClickAfterARunStartsARun) {
+    open({{"a.cas", test::brokenCas(1000)}});
+    click();
+    test::writeFile("a.cas", test::brokenCas(1000));
+    HWND button = form->control(form::kCommand3);
+    ::SendMessageW(button, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "*************************",
+                                               " 1  Hiba javítva."}));
+    EXPECT_EQ(test::readFile("a.cas"), test::soundCas(1000));
+}
+
+struct KeyCase {
+    const char* name;
+    const form::Control& from;
+    WPARAM key;
+    bool shift;
+    const form::Control& to;
+};
+
+class Win32Keyboard : public Win32Form1, public testing::WithParamInterface<KeyCase> {};
+
+// Tab and Shift+Tab in the form's own order, past the disabled file list and from the
+// description back to the button; Enter leaves the focus where it is.
+TEST_P(Win32Keyboard, MovesTheFocus) {
+    const KeyCase& c = GetParam();
+    open();
+    ::SetFocus(form->control(c.from));
+    BYTE keys[256] = {};
+    if (c.shift) keys[VK_SHIFT] = 0x80;
+    ::SetKeyboardState(keys);
+    const MSG m{form->control(c.from), WM_KEYDOWN, c.key, 0, 0, {}};
+    const bool taken = form->takeKey(m);
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(taken, c.key == VK_TAB);
+    EXPECT_EQ(::GetFocus(), form->control(c.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Win32Keyboard,
+    testing::Values(KeyCase{"TabFromButton", form::kCommand3, VK_TAB, false, form::kList1},
+                    KeyCase{"TabFromLog", form::kList1, VK_TAB, false, form::kText1},
+                    KeyCase{"TabFromDescription", form::kText1, VK_TAB, false, form::kCommand3},
+                    KeyCase{"ShiftTabFromButton", form::kCommand3, VK_TAB, true, form::kText1},
+                    KeyCase{"ShiftTabFromDescription", form::kText1, VK_TAB, true, form::kList1},
+                    KeyCase{"ShiftTabFromLog", form::kList1, VK_TAB, true, form::kCommand3},
+                    KeyCase{"EnterInLog", form::kList1, VK_RETURN, false, form::kList1}),
+    [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+
+// Enter on the button presses it: the run goes through, and the focus stays on the button.
+TEST_F(Win32Form1, EnterOnTheButtonStartsARun) {
+    open({{"a.cas", test::brokenCas(1000)}});
+    HWND button = form->control(form::kCommand3);
+    ::SetFocus(button);
+    EXPECT_TRUE(form->takeKey(MSG{button, WM_KEYDOWN, VK_RETURN, 0, 0, {}}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "*************************",
+                                               " 1  Hiba javítva."}));
+    EXPECT_EQ(::GetFocus(), button);
 }
 
 TEST_F(Win32Form1, ClosingTheWindowEndsTheProgram) {
