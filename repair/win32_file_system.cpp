@@ -44,7 +44,7 @@ void query(HANDLE h, void* out, ULONG size, FILE_INFORMATION_CLASS what) {
 class Win32FileSystem final : public FileSystem {
 public:
     Handle open(const NativeName& name, Access access) override {
-        const std::wstring wide = widen(name);
+        const std::wstring wide = systemPath(name);
         // Reading lets others read and write alongside; writing lets them only read. A program
         // that holds the file without sharing it makes the open fail: error 70.
         const bool read = access == Access::Read;
@@ -113,7 +113,7 @@ public:
     }
 
     bool isFolder(const NativeName& path) override {
-        const DWORD a = ::GetFileAttributesW(widen(path).c_str());
+        const DWORD a = ::GetFileAttributesW(systemPath(path).c_str());
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
 
@@ -121,8 +121,9 @@ public:
         auto s = std::make_unique<Search>();
         // Every name, matched later by its long form: a "*.cas" pattern would also match names
         // such as "long.cass" through their 8.3 short names.
-        s->find = ::FindFirstFileExW(widen(joinPath(path, "*")).c_str(), FindExInfoBasic, &s->found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        s->find =
+            ::FindFirstFileExW(systemPath(joinPath(path, "*")).c_str(), FindExInfoBasic, &s->found,
+                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (s->find == INVALID_HANDLE_VALUE) {
             const DWORD err = ::GetLastError();
             // The root of a drive has no "." entry, so an empty one finds nothing at all.

@@ -9,7 +9,9 @@
 #include "case_name.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "listing.h"
 #include "one_file.h"
+#include "tape_file.h"
 #include "win32_names.h"
 
 namespace vorlind {
@@ -77,6 +79,54 @@ TEST_F(OneFile, UnicodeNameIsRepairedAndLogged) {
     writeFile("Őrülő.cas", test::brokenCas(500));
     checkOnly();
     EXPECT_EQ(lines, std::vector<std::string>{"Őrülő.cas"});
+}
+
+struct PathCase {
+    const char* name;
+    std::wstring full, taken;
+};
+
+class LongPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(LongPath, TakesTheLongFormOnlyPastMaxPath) {
+    EXPECT_EQ(longPathForm(GetParam().full), GetParam().taken);
+}
+
+const std::wstring kLongTail(300, L'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LongPath,
+    testing::Values(PathCase{"Short", L"C:\\tapes\\a.cas", L"C:\\tapes\\a.cas"},
+                    PathCase{"Long", L"C:\\" + kLongTail, L"\\\\?\\C:\\" + kLongTail},
+                    PathCase{"LongShare", L"\\\\server\\tapes\\" + kLongTail,
+                             L"\\\\?\\UNC\\server\\tapes\\" + kLongTail},
+                    PathCase{"AlreadyLong", L"\\\\?\\C:\\" + kLongTail,
+                             L"\\\\?\\C:\\" + kLongTail}),
+    [](const testing::TestParamInfo<PathCase>& p) { return std::string(p.param.name); });
+
+// A tape deeper than MAX_PATH is listed, checked and repaired like any other.
+TEST_F(OneFile, TapeBeyondMaxPathIsRepaired) {
+    std::string deep = std::filesystem::current_path().string();
+    for (int i = 0; i < 6; ++i) {
+        deep += "\\" + std::string(60, static_cast<char>('a' + i));
+        ASSERT_TRUE(::CreateDirectoryW(systemPath(deep).c_str(), nullptr)) << ::GetLastError();
+    }
+    ASSERT_GT(deep.size(), std::size_t{MAX_PATH});
+    const std::string file = deep + "\\x.cas";
+    HANDLE h = ::CreateFileW(systemPath(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const Bytes broken = test::brokenCas(800);
+    DWORD written = 0;
+    ::WriteFile(h, broken.data(), static_cast<DWORD>(broken.size()), &written, nullptr);
+    ::CloseHandle(h);
+    FileSystem& fs = platformFileSystem();
+    const Listing listing = listDirectory(fs, deep, false);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    const Checked checked = readHeader(fs, file);
+    EXPECT_EQ(judge(checked.header, checked.status.length).state, State::NeedsRepair);
+    writeCanonical(fs, file, checked);
+    EXPECT_EQ(judge(readHeader(fs, file).header, 800).state, State::Sound);
 }
 
 // What an open reported; nothing set when it did not fail.
