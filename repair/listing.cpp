@@ -57,30 +57,22 @@ bool isAscii(std::string_view name) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// A name as the sort sees it: its own bytes with ASCII folded, or a key made for it.
-struct Folded {
-    std::string_view name;
-    const std::string* key;  // only for a name beyond ASCII
-
-    unsigned char at(std::size_t i) const {
-        return key ? static_cast<unsigned char>((*key)[i])
-                   : static_cast<unsigned char>(lowerAscii(name[i]));
-    }
-    std::size_t size() const { return key ? key->size() : name.size(); }
-};
-
-// Folded bytes `from` to `from + 7` as one number, big-endian, zeros past the end: two such
-// numbers order names as their first 16 folded bytes do (names hold no zero byte).
-std::uint64_t foldedWord(const Folded& f, std::size_t from) {
+// Folded bytes `from` to `from + 7` of a name or key as one number, big-endian, zeros past its
+// end: two such numbers order names as their first 16 folded bytes do (names hold no zero byte).
+std::uint64_t foldedWord(std::string_view name, std::size_t from) {
     std::uint64_t word = 0;
-    for (std::size_t i = from; i < from + 8; ++i) word = word << 8 | (i < f.size() ? f.at(i) : 0u);
+    for (std::size_t i = from; i < from + 8; ++i)
+        word = word << 8 | (i < name.size() ? static_cast<unsigned char>(lowerAscii(name[i])) : 0u);
     return word;
 }
 
 // Folded comparison from byte `from` on, then by length.
-int compareFolded(const Folded& a, const Folded& b, std::size_t from) {
-    for (std::size_t i = from; i < a.size() && i < b.size(); ++i)
-        if (a.at(i) != b.at(i)) return a.at(i) < b.at(i) ? -1 : 1;
+int compareFolded(std::string_view a, std::string_view b, std::size_t from) {
+    for (std::size_t i = from; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(lowerAscii(a[i]));
+        const auto y = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
@@ -101,10 +93,9 @@ void sortIgnoringCase(std::vector<NativeName>& names) {
         keys.push_back(sortKey(names[i]));
         keyed.push_back(i);
     }
-    std::vector<Folded> folded;
-    folded.reserve(names.size());
-    for (const auto& name : names) folded.push_back(Folded{name, nullptr});
-    for (std::size_t k = 0; k < keyed.size(); ++k) folded[keyed[k]].key = &keys[k];
+    // What each name sorts by: a name in plain ASCII folds where it lies, the others by their key.
+    std::vector<std::string_view> folded(names.begin(), names.end());
+    for (std::size_t k = 0; k < keyed.size(); ++k) folded[keyed[k]] = keys[k];
     std::vector<Key> order;
     order.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
