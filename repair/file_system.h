@@ -12,9 +12,8 @@ namespace vorlind {
 // A file name as the platform stores it: raw bytes on POSIX, UTF-8 on Windows.
 using NativeName = std::string;
 
-// Which file an open handle reaches: its volume (device; on Windows the file's creation time
-// stands in) and its number there (inode, file index). Two names that reach the same file give
-// the same id.
+// Which file an open handle reaches: its volume (device; left at 0 on Windows) and its number
+// there (inode, file index). Two names that reach the same file give the same id.
 struct FileId {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;

@@ -62,21 +62,20 @@ public:
         return reinterpret_cast<Handle>(h);
     }
 
-    // The file's number on its volume comes from the system's own record of the open file.
-    // GetFileInformationByHandle would give it with the volume's serial number, but Wine asks
-    // another process for the serial: 185 microseconds a call against 1, three calls for each
-    // repaired file, most of a run. The file's creation time, to 100 ns, stands in for the
-    // serial: it tells apart two files that have one number on two volumes.
+    // The file's number on its volume (its NTFS file reference, with the sequence number that
+    // changes when the number is used again) comes from the system's own record of the open
+    // file, as does its length. GetFileInformationByHandle would give the volume's serial number
+    // too, but Wine asks another process for it: 185 microseconds a call against 2, three calls
+    // for each repaired file, more than all the file work. So the volume is left out of the id.
     FileStatus status(Handle file) override {
         HANDLE h = handle(file);
         if (::GetFileType(h) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
         FILE_INTERNAL_INFORMATION number{};
-        FILE_NETWORK_OPEN_INFORMATION times{};
+        FILE_STANDARD_INFORMATION size{};
         query(h, &number, sizeof number, FileInternalInformation);
-        query(h, &times, sizeof times, FileNetworkOpenInformation);
-        return FileStatus{{static_cast<std::uint64_t>(times.CreationTime.QuadPart),
-                           static_cast<std::uint64_t>(number.IndexNumber.QuadPart)},
-                          times.EndOfFile.QuadPart};
+        query(h, &size, sizeof size, FileStandardInformation);
+        return FileStatus{{0, static_cast<std::uint64_t>(number.IndexNumber.QuadPart)},
+                          size.EndOfFile.QuadPart};
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {

@@ -209,8 +209,16 @@ void Form1::drawButton(const DRAWITEMSTRUCT& item) {
     }
 }
 
+const std::vector<std::wstring>& Form1::rows(const form::Control& list) const {
+    return list.name == form::kFile1.name ? fileList_.rows : log_.rows;
+}
+
 const std::wstring& Form1::row(const form::Control& list, std::size_t index) const {
-    return (list.name == form::kFile1.name ? fileList_.rows : log_.rows).at(index);
+    return rows(list).at(index);
+}
+
+std::size_t Form1::rowCount(const form::Control& list) const {
+    return rows(list).size();
 }
 
 // A list box that keeps its own strings spends, under Wine, milliseconds on each row added to a

@@ -26,6 +26,8 @@ public:
     HWND control(const form::Control& c) const { return ::GetDlgItem(window_, idOf(c)); }
     // The text of a row of the file list or the run log, as it is painted.
     const std::wstring& row(const form::Control& list, std::size_t index) const;
+    // How many rows the list holds; its list box learns of new ones at the next repaint.
+    std::size_t rowCount(const form::Control& list) const;
     // A control's id is its place in the tab order, from 1.
     static int idOf(const form::Control& c);
     // Keyboard handling the message loop gives the window first: Tab in the form's own order,
@@ -86,6 +88,7 @@ private:
     void create();
     void drawButton(const DRAWITEMSTRUCT& item);
     void drawRow(const DRAWITEMSTRUCT& item);
+    const std::vector<std::wstring>& rows(const form::Control& list) const;
     // Answers what waits in the queue, dropping keyboard and mouse input to the window.
     void answerDroppingInput();
 

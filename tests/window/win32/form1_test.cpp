@@ -72,10 +72,14 @@ protected:
 
     // The log as its list box paints it: its row count and the text of each row.
     std::vector<std::string> log() const {
+        return logRows(static_cast<std::size_t>(
+            ::SendMessageW(form->control(form::kList1), LB_GETCOUNT, 0, 0)));
+    }
+    // The log as the window holds it, shown or not yet.
+    std::vector<std::string> heldLog() const { return logRows(form->rowCount(form::kList1)); }
+    std::vector<std::string> logRows(std::size_t n) const {
         std::vector<std::string> lines;
-        const auto n = ::SendMessageW(form->control(form::kList1), LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i)
-            lines.push_back(narrow(form->row(form::kList1, static_cast<std::size_t>(i))));
+        for (std::size_t i = 0; i < n; ++i) lines.push_back(narrow(form->row(form::kList1, i)));
         return lines;
     }
 
@@ -168,7 +172,8 @@ TEST_F(Win32Form1, CloseDuringARunEndsItBetweenTwoFiles) {
     };
     click();
     EXPECT_EQ(statuses, std::vector<int>{0});
-    EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "b.cas", "c.cas"}));
+    // The program ends there, whether or not a repaint showed the last line.
+    EXPECT_EQ(heldLog(), (std::vector<std::string>{"a.cas", "b.cas", "c.cas"}));
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(test::readFile(files[i].first),
                   i < 3 ? test::soundCas(1000) : test::brokenCas(1000))
