@@ -3,7 +3,7 @@
 // by hand: the median of several alternated rounds.
 //
 //   win32_bench run [FILES [ROUNDS [FOLDER]]]  a press over FILES broken files, against the loop
-//   win32_bench open [FILES [FOLDER]]          the window opened on FILES files, listed, painted
+//   win32_bench open FOLDER                    the window opened on FOLDER, listed and painted
 // The files go into a new folder in FOLDER, or in the temporary folder.
 #include <windows.h>
 
@@ -191,15 +191,36 @@ int run(std::size_t count, int rounds, const std::wstring& parent) {
     return 0;
 }
 
-int open(std::size_t count, const std::wstring& parent) {
-    const auto names = makeFolder(count, parent);
+Clock::time_point shown{};
+
+// Notes the first paint of the window itself.
+LRESULT CALLBACK watchPaint(int code, WPARAM w, LPARAM l) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(l);
+    if (code == HC_ACTION && sent->message == WM_PAINT && shown == Clock::time_point{}) {
+        wchar_t kind[32];
+        ::GetClassNameW(sent->hwnd, kind, 32);
+        if (std::wstring(kind) == L"VorlindForm1") shown = Clock::now();
+    }
+    return ::CallNextHookEx(nullptr, code, w, l);
+}
+
+// In a folder made beforehand: Wine looks through the whole folder for each new name it
+// creates, so making 100,000 files from here would take hours.
+int open(const std::wstring& folder) {
+    if (!::SetCurrentDirectoryW(folder.c_str())) throw std::runtime_error("no such folder");
+    HHOOK hook =
+        ::SetWindowsHookExW(WH_CALLWNDPROCRET, watchPaint, nullptr, ::GetCurrentThreadId());
     const auto start = Clock::now();
     vorlind::Win32Program program([](int) {});
     vorlind::Form1 form(program);
     ::UpdateWindow(form.window());
     settle();
-    std::printf("files %zu: window listed and painted in %.1f ms\n", count, msSince(start));
-    removeFolder(names);
+    const double all = msSince(start);
+    ::UnhookWindowsHookEx(hook);
+    std::printf("files %zu: window painted in %.1f ms, listed and painted in %.1f ms\n",
+                static_cast<std::size_t>(
+                    ::SendMessageW(form.control(vorlind::form::kFile1), LB_GETCOUNT, 0, 0)),
+                std::chrono::duration<double, std::milli>(shown - start).count(), all);
     return 0;
 }
 
@@ -212,7 +233,7 @@ int wmain(int argc, wchar_t** argv) {
             return argc > i ? static_cast<std::size_t>(std::wcstoul(argv[i], nullptr, 10))
                             : fallback;
         };
-        if (mode == L"open") return open(number(2, 100000), argc > 3 ? argv[3] : L"");
+        if (mode == L"open") return open(argc > 2 ? argv[2] : L".");
         return run(number(2, 10000), static_cast<int>(number(3, 7)), argc > 4 ? argv[4] : L"");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "win32_bench: %s\n", e.what());

@@ -47,11 +47,18 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 }  // namespace
 
 Form1::Form1(Win32Program& program, FileSystem& fileSystem)
-    : program_(program),
-      listing_(listWorkingDirectory(fileSystem)),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem} {
+    : program_(program), ports_{fileList_, log_, pacedServices_, program, fileSystem} {
     create();
     program_.setWindow(window_);
+    // The window shows first and fills its file list after: Wine alone takes a second to read a
+    // folder of 100,000 names, and a window that comes only after it looks like one that failed.
+    // Nothing can be pressed until the list is full, as the queue is not read before.
+    ::UpdateWindow(window_);
+    listing_ = listWorkingDirectory(fileSystem);
+    fileList_.rows.reserve(listing_.entries.size());
+    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.shown));
+    ::SendMessageW(control(form::kFile1), LB_SETCOUNT, fileList_.rows.size(), 0);
+    ::UpdateWindow(control(form::kFile1));
 }
 
 Form1::~Form1() {
@@ -116,10 +123,6 @@ void Form1::create() {
         ::ReleaseDC(list, dc);
         ::SendMessageW(list, LB_SETITEMHEIGHT, 0, metrics.tmHeight);
     }
-
-    fileList_.rows.reserve(listing_.entries.size());
-    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.shown));
-    ::SendMessageW(file1, LB_SETCOUNT, fileList_.rows.size(), 0);
 
     ::ShowWindow(window_, SW_SHOWNORMAL);
     ::SetFocus(command3);

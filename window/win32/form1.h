@@ -16,7 +16,7 @@ namespace vorlind {
 // the file list.
 class Form1 {
 public:
-    // Lists the working directory once, now, into the file list, and shows the window.
+    // Shows the window, then lists the working directory once, now, into the file list.
     explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem());
     ~Form1();
     Form1(const Form1&) = delete;
