@@ -5,7 +5,7 @@
 namespace vorlind {
 
 void RepaintPacer::repaintAfterFile() {
-    const auto start = Clock::now();
+    const auto start = now_();
     if (start >= next_) {
         window_.repaintAfterFile();
         paced(start);
@@ -16,13 +16,13 @@ void RepaintPacer::repaintAfterFile() {
 }
 
 void RepaintPacer::repaintNow() {
-    const auto start = Clock::now();
+    const auto start = now_();
     window_.repaintNow();
     paced(start);
 }
 
 void RepaintPacer::paced(Clock::time_point start) {
-    const auto end = Clock::now();
+    const auto end = now_();
     next_ = std::max(start + kFrame, end + 9 * (end - start));
     answered_ = end;
 }

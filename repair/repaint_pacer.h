@@ -18,17 +18,21 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kFrame = std::chrono::milliseconds(16);
 
-    explicit RepaintPacer(WindowServices& window) : window_(window) {}
+    using Now = Clock::time_point (*)();
+
+    // `now` is the clock's, but for tests.
+    explicit RepaintPacer(WindowServices& window, Now now = Clock::now)
+        : window_(window), now_(now) {}
 
     void hideDescription() override { window_.hideDescription(); }
     void repaintNow() override;
     void repaintAfterFile() override;
-    void answerAfterFile() override { window_.answerAfterFile(); }
 
 private:
-    WindowServices& window_;
     void paced(Clock::time_point start);
 
+    WindowServices& window_;
+    Now now_;
     Clock::time_point next_{};
     Clock::time_point answered_{};
 };
