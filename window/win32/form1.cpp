@@ -229,7 +229,7 @@ std::size_t Form1::rowCount(const form::Control& list) const {
 // costs nothing per row added.
 void Form1::drawRow(const DRAWITEMSTRUCT& item) {
     const bool log = item.CtlID == static_cast<UINT>(idOf(form::kList1));
-    const auto& rows = log ? log_.rows : fileList_.rows;
+    const auto& shownRows = rows(log ? form::kList1 : form::kFile1);
     HDC dc = item.hDC;
     const bool selected = item.itemState & ODS_SELECTED;
     COLORREF text = log ? form::kLogText.colorref() : ::GetSysColor(COLOR_WINDOWTEXT);
@@ -243,7 +243,7 @@ void Form1::drawRow(const DRAWITEMSTRUCT& item) {
     ::SetTextColor(dc, text);
     ::SetBkColor(dc, back);
     const std::wstring empty;
-    const std::wstring& shown = item.itemID < rows.size() ? rows[item.itemID] : empty;
+    const std::wstring& shown = item.itemID < shownRows.size() ? shownRows[item.itemID] : empty;
     ::ExtTextOutW(dc, item.rcItem.left + 1, item.rcItem.top, ETO_OPAQUE | ETO_CLIPPED, &item.rcItem,
                   shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
     ::SelectObject(dc, font);
