@@ -10,8 +10,9 @@ namespace {
 
 class Walk {
 public:
-    Walk(FileSystem& fs, const Options& o, const std::function<void(Row)>& found)
-        : fs_(fs), options_(o), found_(found) {}
+    Walk(FileSystem& fs, Journal& journal, const Options& o,
+         const std::function<void(Row)>& found)
+        : fs_(fs), journal_(journal), options_(o), found_(found) {}
 
     void path(const NativeName& p) {
         if (fs_.isFolder(p)) {
@@ -60,10 +61,15 @@ private:
                 row.after = canonicalFields(length);
                 if (options_.repair) {
                     // The very steps the window takes, checks included.
-                    writeCanonical(fs_, native, checked);
+                    writeCanonical(fs_, journal_, native, checked);
                     row.repaired = true;
                 }
             }
+        } catch (const JournalError& e) {
+            row.error = e.number();
+            row.path = shown ? std::move(*shown) : std::move(native);
+            found_(std::move(row));
+            throw;
         } catch (const RunError& e) {
             row.error = e.number();
         }
@@ -72,6 +78,7 @@ private:
     }
 
     FileSystem& fs_;
+    Journal& journal_;
     const Options& options_;
     const std::function<void(Row)>& found_;
 };
@@ -139,8 +146,9 @@ const char* reasonName(Reason reason) {
     return nullptr;
 }
 
-void checkPaths(FileSystem& fs, const Options& options, const std::function<void(Row)>& found) {
-    Walk walk(fs, options, found);
+void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
+                const std::function<void(Row)>& found) {
+    Walk walk(fs, journal, options, found);
     for (const NativeName& p : options.paths) walk.path(p);
 }
 

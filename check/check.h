@@ -17,6 +17,9 @@ struct Options {
     bool json = false;
     bool repair = false;
     std::vector<NativeName> paths;
+    // The journal's commands instead of the check.
+    bool undo = false;
+    bool history = false;
 };
 
 // What was found of one file, or of a folder that could not be read whole.
@@ -38,9 +41,12 @@ const char* stateName(const Row& row);
 // padded, program-length, blocks, both; nothing for no reason.
 const char* reasonName(Reason reason);
 
-// Checks (and with `repair`, repairs) every file the paths name, in the listing's order, and
-// hands each row on as it is found. A folder's files come first, then its sub-folders.
-void checkPaths(FileSystem& fs, const Options& options, const std::function<void(Row)>& found);
+// Checks (and with `repair`, repairs, each write recorded in the journal first) every file the
+// paths name, in the listing's order, and hands each row on as it is found. A folder's files
+// come first, then its sub-folders. A journal that fails stops the walk: the file's row is handed
+// on with its error, then the JournalError is thrown.
+void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
+                const std::function<void(Row)>& found);
 
 // How many rows were found in each state.
 class Tally {

@@ -1,7 +1,12 @@
 #include "command.h"
 
+#include <algorithm>
+
 #include "check.h"
+#include "errors.h"
+#include "journal_commands.h"
 #include "report.h"
+#include "shown_name.h"
 #include "version.h"
 
 namespace vorlind::check {
@@ -10,6 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n"
+    "       vorlind-check [--recursive] [--json] --undo PATH...\n"
+    "       vorlind-check [--recursive] [--json] --history [PATH...]\n"
     "Checks the header of TVC tape files (.cas) against their length, and says of each file\n"
     "what a repair would do; writes nothing unless --repair is given.\n"
     "\n"
@@ -18,14 +25,22 @@ constexpr const char* kUsage =
     "  --recursive  also check the sub-folders of each folder (links to folders are not followed)\n"
     "  --json       one JSON object a file, one a line, instead of the table\n"
     "  --repair     rewrite the five size fields of each file that needs it, as the window does,\n"
-    "               and go on after a file that fails\n"
+    "               and go on after a file that fails; each repair is journalled first\n"
+    "  --undo       take back the newest repair not yet undone of each file PATH names (a file,\n"
+    "               or the files of a folder), where the file still holds what the repair wrote\n"
+    "  --history    the journal's records of the files PATH names (all when none)\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
     "States: sound, repair (padded, program-length, blocks, both), repaired, not-a-tape,\n"
     "too-short, too-long, error (with the error number).\n"
     "Exit status: 0 every file sound or no tape (with --repair: every repair done); 1 some file\n"
-    "needs repair; 2 some file too short, too long or in error, or a usage error.\n";
+    "needs repair; 2 some file too short, too long or in error, or a usage error.\n"
+    "With --undo: 0 every file restored, or nothing to undo; 1 some file kept as it is; 2 an\n"
+    "error.\n"
+    "\n"
+    "The journal: VORLIND_JOURNAL when set, else $XDG_STATE_HOME/vorlind/repairs.jsonl\n"
+    "(~/.local/state/vorlind/repairs.jsonl; %LOCALAPPDATA%\\Vorlind\\repairs.jsonl on Windows).\n";
 
 int usageError(std::ostream& err, const std::string& message) {
     err << "vorlind-check: " << message << "\nTry 'vorlind-check --help'.\n";
@@ -55,25 +70,44 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             options.json = true;
         } else if (a == "--repair") {
             options.repair = true;
+        } else if (a == "--undo") {
+            options.undo = true;
+        } else if (a == "--history") {
+            options.history = true;
         } else {
             return usageError(err, "unknown option '" + a + "'");
         }
     }
+    if (options.repair + options.undo + options.history > 1)
+        return usageError(err, "--repair, --undo and --history go one at a time");
+    FileJournal journal(fs, journalPath());
+    if (options.history) return runHistory(options, out, err, fs, journal.path());
     if (options.paths.empty()) return usageError(err, "no PATH given");
+    if (options.undo) return runUndo(options, out, err, fs, journal);
 
     Tally tally;
     std::vector<Row> rows;
-    checkPaths(fs, options, [&](Row row) {
+    const auto found = [&](Row row) {
         tally.add(row);
         if (options.json) {
             out << jsonLine(row) << '\n';
         } else {
             rows.push_back(std::move(row));
         }
-    });
+    };
+    int status = 0;
+    try {
+        checkPaths(fs, journal, options, found);
+        journal.flush();
+    } catch (const JournalError& e) {
+        // No file is written without its record: the files after this one are left unchecked.
+        err << "vorlind-check: cannot write the journal " << shownName(journal.path())
+            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        status = 2;
+    }
     if (!options.json) writeTable(out, rows, tally);
     out.flush();
-    return tally.exitStatus();
+    return std::max(status, tally.exitStatus());
 }
 
 }  // namespace vorlind::check

@@ -5,48 +5,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "journal.h"
+#include "json.h"
+
 namespace vorlind::check {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
-int blocks(const SizeFields& f) {
-    return f.blockHigh * 256 + f.blockLow;
-}
-
-int program(const SizeFields& f) {
-    return f.programHigh * 256 + f.programLow;
-}
-
-std::string jsonFields(const std::optional<SizeFields>& f) {
-    if (!f) return "null";
-    return "{\"blocks\":" + std::to_string(blocks(*f)) +
-           ",\"last\":" + std::to_string(f->lastBlockBytes) +
-           ",\"program\":" + std::to_string(program(*f)) + "}";
-}
-
-// Characters, not bytes, so that accented names line up.
-std::size_t width(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
 
 void left(std::string& line, std::string_view text, std::size_t to) {
     line.append(text).append(to > text.size() ? to - text.size() : 0, ' ');
@@ -62,20 +26,30 @@ void number(std::string& line, std::int64_t value, std::size_t to) {
     right(line, std::string_view(digits, static_cast<std::size_t>(end - digits)), to);
 }
 
-void appendFields(std::string& line, const SizeFields& f) {
-    number(line, blocks(f), 8);
-    number(line, f.lastBlockBytes, 5);
-    number(line, program(f), 8);
+}  // namespace
+
+std::string jsonFields(const std::optional<SizeFields>& f) {
+    return f ? fieldsJson(*f) : "null";
 }
 
-}  // namespace
+std::size_t width(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+void appendFields(std::string& line, const SizeFields& f) {
+    number(line, blockCount(f), 8);
+    number(line, f.lastBlockBytes, 5);
+    number(line, programLength(f), 8);
+}
 
 std::string jsonLine(const Row& row) {
     // Appended piece by piece: g++ 12 at -O2 takes chains of string + for overlapping copies
     // (-Wrestrict).
     const char* reason = reasonName(row.reason);
     std::string s = "{\"path\":";
-    s.append(quoted(row.path)).append(",\"state\":\"").append(stateName(row)).append("\"");
+    s.append(jsonString(row.path)).append(",\"state\":\"").append(stateName(row)).append("\"");
     s.append(",\"reason\":");
     if (reason) {
         s.append("\"").append(reason).append("\"");

@@ -8,6 +8,13 @@
 
 namespace vorlind::check {
 
+// {"blocks":..,"last":..,"program":..}, or null.
+std::string jsonFields(const std::optional<SizeFields>& fields);
+// Characters, not bytes, so that accented names line up.
+std::size_t width(const std::string& utf8);
+// The three fields in columns of 8, 5 and 8.
+void appendFields(std::string& line, const SizeFields& fields);
+
 // One row as one JSON object, without the line's end.
 std::string jsonLine(const Row& row);
 

@@ -1,5 +1,6 @@
 #include "command3_click.h"
 
+#include "errors.h"
 #include "file1_click.h"
 
 namespace vorlind {
@@ -22,6 +23,14 @@ void Command3_Click(Ports& p) {
     for (std::size_t i = 0; i < n; ++i) {
         p.files.setSelectedIndex(i);
         if (p.program.ended()) return;
+    }
+    // Once a run, not once a file: the records reached the system before each write, and only
+    // a power cut could still lose them.
+    try {
+        p.journal.flush();
+    } catch (const RunError& e) {
+        stopWithError(p, e.number());
+        return;
     }
     p.window.repaintNow();
     p.log.append(kSeparatorLine);

@@ -39,4 +39,14 @@ private:
     SystemCode systemCode_;
 };
 
+// A failure to record a write in the journal: the write is not made, and a program that goes on
+// after a file's error stops here, since every write after it would fail alike.
+class JournalError : public RunError {
+public:
+    explicit JournalError(const RunError& cause) : RunError(cause) {}
+};
+
+// What a number means, in English: "file not found".
+const char* errorMeaning(int number);
+
 }  // namespace vorlind

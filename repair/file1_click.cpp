@@ -8,7 +8,7 @@ namespace vorlind {
 namespace {
 
 // Returns whether the file was repaired.
-bool checkAndRepair(FileSystem& fs, const NativeName& name) {
+bool checkAndRepair(FileSystem& fs, Journal& journal, const NativeName& name) {
     const Checked checked = readHeader(fs, name);
     switch (judge(checked.header, checked.status.length).state) {
         case State::Sound:
@@ -21,7 +21,7 @@ bool checkAndRepair(FileSystem& fs, const NativeName& name) {
         case State::NeedsRepair:
             break;
     }
-    writeCanonical(fs, name, checked);
+    writeCanonical(fs, journal, name, checked);
     return true;
 }
 
@@ -31,7 +31,7 @@ void File1_Click(Ports& p) {
     try {
         const FileEntry& entry = p.files.selected();
         // The name is logged only once its bytes are written and the file closed without error.
-        if (checkAndRepair(p.fileSystem, entry.native)) p.log.append(entry.shown);
+        if (checkAndRepair(p.fileSystem, p.journal, entry.native)) p.log.append(entry.shown);
         p.window.repaintAfterFile();
     } catch (const RunError& e) {
         stopWithError(p, e.number());
@@ -39,6 +39,12 @@ void File1_Click(Ports& p) {
 }
 
 void stopWithError(Ports& p, int number) {
+    // The records of the files written so far go onto the disk before the program ends; a
+    // failure to do so cannot be told over the error being told.
+    try {
+        p.journal.flush();
+    } catch (const RunError&) {
+    }
     p.window.repaintNow();
     p.program.reportError(number);
     p.program.endAfterError();

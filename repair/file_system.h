@@ -72,13 +72,31 @@ public:
     virtual DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) = 0;
     // Never fails: everything was read by then.
     virtual void closeDirectory(Handle directory) = 0;
+
+    // A file written only at its end, that several programs may append to at once: the journal.
+    // Creates the file (only its owner may read it) and its missing folders (likewise), and
+    // makes sure it ends in a line break, so that a line torn by a crash stays a line of its
+    // own. Failures report 70 when not permitted, 61 for want of space, 75 for a folder on the
+    // way that is a file, and otherwise as an open does.
+    virtual Handle openForAppend(const NativeName& path) = 0;
+    // All the bytes in one append, which another program's append never splits.
+    virtual void append(Handle file, std::span<const std::uint8_t> bytes) = 0;
+    // Onto the disk, past a power cut.
+    virtual void sync(Handle file) = 0;
 };
 
 // The real file system of the platform this is built for.
 FileSystem& platformFileSystem();
 
+// What parts the folders of a path: '/' on Linux, '\\' on Windows.
+extern const char kPathSeparator;
+
 // The name of an entry of a directory, to open from the working directory.
 NativeName joinPath(const NativeName& directory, const NativeName& name);
+
+// The full path of a name, from the root (on Windows with its drive), its folders' links
+// resolved but not the name's own, so that one file is named alike however it was reached.
+NativeName absolutePath(const NativeName& name);
 
 // A name as the standard library's path of it.
 std::filesystem::path nativePath(const NativeName& name);

@@ -42,6 +42,14 @@ using Header = std::array<std::uint8_t, kHeaderSize>;
 
 SizeFields sizeFields(const Header& header);
 
+// The fields' words as numbers.
+inline int blockCount(const SizeFields& f) {
+    return f.blockHigh * 256 + f.blockLow;
+}
+inline int programLength(const SizeFields& f) {
+    return f.programHigh * 256 + f.programLow;
+}
+
 // Whether the file begins with a tape header, so that the five positions hold its size fields.
 // A file named *.cas may be a picture, raw data or text, where they are bytes of its own.
 bool isTapeFile(const Header& header, std::int64_t length);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "journal.h"
 #include "listing.h"
 
 namespace vorlind {
@@ -65,6 +66,7 @@ struct Ports {
     WindowServices& window;
     Program& program;
     FileSystem& fileSystem;
+    Journal& journal;
 };
 
 }  // namespace vorlind

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <vector>
 #include <string_view>
 
 #include "errors.h"
@@ -27,7 +29,8 @@ public:
     Handle open(const NativeName& name, Access access) override {
         // O_NONBLOCK keeps a FIFO or device swapped in under a listed name from hanging the run;
         // without O_CREAT a file deleted since the listing is reported, never created again.
-        const int mode = access == Access::Read ? O_RDONLY : O_WRONLY;
+        // A file to be written is read too, through the same descriptor, just before the write.
+        const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
         int f;
         do {
             f = ::open(name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -129,6 +132,60 @@ public:
     }
 
     void closeDirectory(Handle directory) override { ::closedir(dir(directory)); }
+
+    Handle openForAppend(const NativeName& path) override {
+        makeFolders(path.substr(0, path.find_last_of('/') + 1));
+        int f;
+        do {
+            f = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                       0600);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) throw createError(errno);
+        try {
+            const FileStatus s = status(f);
+            std::uint8_t last = '\n';
+            if (s.length > 0) readAt(f, s.length - 1, {&last, 1});
+            static constexpr std::uint8_t kLineEnd[] = {'\n'};
+            if (last != '\n') append(f, kLineEnd);
+        } catch (...) {
+            ::close(f);
+            throw;
+        }
+        return f;
+    }
+
+    void append(Handle file, std::span<const std::uint8_t> bytes) override {
+        // One write, whole or not at all as far as other appenders go; a short one (the disk
+        // filling up) leaves a torn line, which the next opening closes with a line break.
+        ssize_t n;
+        do {
+            n = ::write(fd(file), bytes.data(), bytes.size());
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) throw ioError(errno);
+        if (static_cast<std::size_t>(n) != bytes.size()) throw RunError(kDiskFull);
+    }
+
+    void sync(Handle file) override {
+        if (::fsync(fd(file)) != 0) throw ioError(errno);
+    }
+
+private:
+    // Each missing folder of the path, made for its owner alone: what the journal says of a
+    // person's files is no one else's to read.
+    static void makeFolders(const NativeName& folders) {
+        for (std::size_t end = folders.find('/', 1); end != NativeName::npos;
+             end = folders.find('/', end + 1)) {
+            const NativeName folder = folders.substr(0, end);
+            if (::mkdir(folder.c_str(), 0700) == 0) continue;
+            const int err = errno;
+            struct stat st;
+            if (::stat(folder.c_str(), &st) == 0) {
+                if (S_ISDIR(st.st_mode)) continue;
+                throw RunError(kPathFileAccess);  // a file where a folder should be
+            }
+            throw createError(err == EEXIST ? errno : err);
+        }
+    }
 };
 
 }  // namespace
@@ -138,12 +195,60 @@ FileSystem& platformFileSystem() {
     return fs;
 }
 
+extern const char kPathSeparator = '/';
+
 NativeName joinPath(const NativeName& directory, const NativeName& name) {
     NativeName path;
     path.reserve(directory.size() + 1 + name.size());
     path.append(directory);
     if (!directory.empty() && directory.back() != '/') path += '/';
     return path.append(name);
+}
+
+namespace {
+
+// "." and ".." taken away by the letter, for a folder that no longer exists to be resolved.
+NativeName lexicallyNormal(const NativeName& absolute) {
+    std::vector<std::string_view> parts;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    NativeName out;
+    for (const std::string_view part : parts) out.append("/").append(part);
+    return out.empty() ? "/" : out;
+}
+
+NativeName resolved(const NativeName& folder) {
+    if (char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
+        NativeName out(real);
+        std::free(real);
+        return out;
+    }
+    if (!folder.empty() && folder[0] == '/') return lexicallyNormal(folder);
+    char* here = ::getcwd(nullptr, 0);
+    NativeName out = lexicallyNormal(joinPath(here ? here : "/", folder));
+    std::free(here);
+    return out;
+}
+
+}  // namespace
+
+NativeName absolutePath(const NativeName& name) {
+    const std::size_t slash = name.find_last_of('/');
+    const NativeName base = slash == NativeName::npos ? name : name.substr(slash + 1);
+    // A name that ends in a folder of its own ("x/", "x/.", "x/..") is that folder, resolved.
+    if (base.empty() || base == "." || base == "..") return resolved(name);
+    const NativeName folder = slash == NativeName::npos ? NativeName() : name.substr(0, slash + 1);
+    return joinPath(resolved(folder), base);
 }
 
 std::filesystem::path nativePath(const NativeName& name) {

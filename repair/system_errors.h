@@ -19,5 +19,13 @@ inline RunError ioError(SystemCode code) {
 inline RunError directoryError(SystemCode code) {
     return RunError(directoryErrorNumber(code), code);
 }
+// Creating the journal or a folder of its path: as an open, except that a name not found there
+// is a file standing where a folder should (or a folder gone from under it), and a full disk is
+// said as such.
+inline RunError createError(SystemCode code) {
+    if (ioErrorNumber(code) == kDiskFull) return RunError(kDiskFull, code);
+    const int n = openErrorNumber(code);
+    return RunError(n == kFileNotFound ? kPathFileAccess : n, code);
+}
 
 }  // namespace vorlind

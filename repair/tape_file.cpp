@@ -10,14 +10,14 @@ namespace {
 
 using Access = FileSystem::Access;
 
+}  // namespace
+
 void writeFields(OpenFile& file, const SizeFields& f) {
     const std::array<std::uint8_t, 2> program{f.programLow, f.programHigh};
     const std::array<std::uint8_t, 3> blocks{f.blockLow, f.blockHigh, f.lastBlockBytes};
     file.writeAt(kProgramGroupOffset, program);
     file.writeAt(kBlockGroupOffset, blocks);
 }
-
-}  // namespace
 
 Checked readHeader(FileSystem& fs, const NativeName& name) {
     Checked c;
@@ -44,7 +44,8 @@ Verdict judge(const Header& header, std::int64_t length) {
     return {State::NeedsRepair, agrees && length > stated ? Reason::Padded : Reason::Both};
 }
 
-void writeCanonical(FileSystem& fs, const NativeName& name, const Checked& checked) {
+void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
+                    const Checked& checked) {
     // Every new byte is known before the file is opened for writing, so a length the header
     // cannot hold (error 6) leaves the file untouched.
     const SizeFields fixed = canonicalFields(checked.status.length);
@@ -52,6 +53,14 @@ void writeCanonical(FileSystem& fs, const NativeName& name, const Checked& check
     // The name may lead elsewhere since the check (the file renamed away, a link put in its
     // place): write only into the very file that was read, as long as it was then.
     if (file.status() != checked.status) throw RunError(kPathFileAccess);
+    // Or the same file may have been rewritten in place, its length kept (a text saved over
+    // it): the header read through the handle that writes must be the one judged.
+    Header now{};
+    file.readAt(0, now);
+    if (now != checked.header) throw RunError(kPathFileAccess);
+    // No write without its record, so that every write can be taken back.
+    journal.record(JournalRecord::of(JournalRecord::Action::Repair, name, checked.status.length,
+                                     checked.status.id, sizeFields(now), fixed));
     writeFields(file, fixed);
     // Another program that truncated or grew the file meanwhile has left it with a header that
     // does not state its length.

@@ -2,6 +2,7 @@
 
 #include "file_system.h"
 #include "header.h"
+#include "journal.h"
 
 namespace vorlind {
 
@@ -40,9 +41,14 @@ struct Verdict {
 
 Verdict judge(const Header& header, std::int64_t length);
 
-// Writes the canonical fields for the checked length into the very file that was checked. The
-// name leading elsewhere, or the length changed, since the check: RunError(75), nothing written.
-// The length changed during the writes: RunError(57).
-void writeCanonical(FileSystem& fs, const NativeName& name, const Checked& checked);
+// Writes the canonical fields for the checked length into the very file that was checked, once
+// the journal holds its record. The name leading elsewhere, the length changed or the header
+// rewritten since the check: RunError(75), nothing written. The journal failing: its error,
+// nothing written. The length changed during the writes: RunError(57).
+void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
+                    const Checked& checked);
+
+// The five fields written in place: the program length first, then the block group.
+void writeFields(OpenFile& file, const SizeFields& fields);
 
 }  // namespace vorlind

@@ -48,7 +48,8 @@ public:
         // Reading lets others read and write alongside; writing lets them only read. A program
         // that holds the file without sharing it makes the open fail: error 70.
         const bool read = access == Access::Read;
-        HANDLE h = ::CreateFileW(wide.c_str(), read ? GENERIC_READ : GENERIC_WRITE,
+        // A file to be written is read too, through the same handle, just before the write.
+        HANDLE h = ::CreateFileW(wide.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                  read ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
@@ -168,6 +169,68 @@ public:
         std::unique_ptr<Search> s(search(directory));
         if (s->find != INVALID_HANDLE_VALUE) ::FindClose(s->find);
     }
+
+    Handle openForAppend(const NativeName& path) override {
+        // Its folders are made one by one, so they must be parted by '\\' from the root on.
+        const std::wstring wide = longPathForm(fullPath(widen(path)));
+        makeFolders(wide);
+        // Append access without write access: every write goes to the end of the file, as one,
+        // whoever else appends at the same time.
+        HANDLE h = ::CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                throw RunError(kPathFileAccess, err);
+            throw createError(err);
+        }
+        const Handle file = reinterpret_cast<Handle>(h);
+        try {
+            const FileStatus s = status(file);
+            std::uint8_t last = '\n';
+            if (s.length > 0) readAt(file, s.length - 1, {&last, 1});
+            static constexpr std::uint8_t kLineEnd[] = {'\n'};
+            if (last != '\n') append(file, kLineEnd);
+        } catch (...) {
+            ::CloseHandle(h);
+            throw;
+        }
+        return file;
+    }
+
+    void append(Handle file, std::span<const std::uint8_t> bytes) override {
+        DWORD n = 0;
+        if (!::WriteFile(handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
+            throw ioError(::GetLastError());
+        if (n != bytes.size()) throw RunError(kDiskFull);
+    }
+
+    void sync(Handle file) override {
+        if (!::FlushFileBuffers(handle(file))) throw ioError(::GetLastError());
+    }
+
+private:
+    // Each missing folder of the path; an existing one is left as it is.
+    static void makeFolders(const std::wstring& path) {
+        // Past the root: "C:\", "\\server\share\", or their long forms.
+        std::size_t from = path.find(L'\\', path.starts_with(L"\\\\?\\") ? 4 : 0);
+        if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\"))
+            from = path.find(L'\\', path.find(L'\\', 2) + 1);
+        if (path.starts_with(L"\\\\?\\UNC\\"))
+            from = path.find(L'\\', path.find(L'\\', 8) + 1);
+        if (from == std::wstring::npos) return;
+        for (std::size_t end = path.find(L'\\', from + 1); end != std::wstring::npos;
+             end = path.find(L'\\', end + 1)) {
+            const std::wstring folder = path.substr(0, end);
+            if (::CreateDirectoryW(folder.c_str(), nullptr)) continue;
+            const DWORD err = ::GetLastError();
+            const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) throw createError(err);
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw RunError(kPathFileAccess, err);
+        }
+    }
 };
 
 }  // namespace
@@ -177,6 +240,8 @@ FileSystem& platformFileSystem() {
     return fs;
 }
 
+extern const char kPathSeparator = '\\';
+
 NativeName joinPath(const NativeName& directory, const NativeName& name) {
     NativeName path;
     path.reserve(directory.size() + 1 + name.size());
@@ -184,6 +249,15 @@ NativeName joinPath(const NativeName& directory, const NativeName& name) {
     const char last = directory.empty() ? '\\' : directory.back();
     if (last != '\\' && last != '/' && last != ':') path += '\\';
     return path.append(name);
+}
+
+NativeName absolutePath(const NativeName& name) {
+    std::wstring full = fullPath(widen(name));
+    // A path from the long form is given back in the usual one.
+    if (full.starts_with(L"\\\\?\\UNC\\")) full = L"\\" + full.substr(7);
+    else if (full.starts_with(L"\\\\?\\")) full = full.substr(4);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return narrow(full);
 }
 
 std::filesystem::path nativePath(const NativeName& name) {

@@ -29,17 +29,21 @@ std::wstring longPathForm(const std::wstring& full) {
     return L"\\\\?\\" + full;
 }
 
+std::wstring fullPath(const std::wstring& wide) {
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return wide;
+    std::wstring full(n, L'\0');
+    full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+    return full;
+}
+
 std::wstring systemPath(std::string_view utf8) {
     std::wstring wide = widen(utf8);
     // A relative name is as long as the working directory makes it; that one is asked for only
     // when the name could be too long with it.
     if (wide.size() < MAX_PATH / 2 && wide.size() + ::GetCurrentDirectoryW(0, nullptr) < MAX_PATH)
         return wide;
-    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return wide;
-    std::wstring full(n, L'\0');
-    full.resize(::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-    return longPathForm(full);
+    return longPathForm(fullPath(wide));
 }
 
 }  // namespace vorlind

@@ -13,6 +13,9 @@ std::string narrow(std::wstring_view utf16);
 // (\\?\UNC\ for a share), which hands the name to the file system as it stands. The manifest's
 // longPathAware does as much only where the system's policy allows it.
 std::wstring longPathForm(const std::wstring& full);
+// The full path of a name (GetFullPathNameW): from the drive or share, '\\' between folders, "."
+// and ".." taken away.
+std::wstring fullPath(const std::wstring& name);
 // A name or path as the file functions should be given it: as it is while it is short enough,
 // else made full and in the long form.
 std::wstring systemPath(std::string_view utf8);

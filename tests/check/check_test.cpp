@@ -42,7 +42,8 @@ Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSy
 
 std::vector<Row> rowsOf(const Options& options, FileSystem& fs = platformFileSystem()) {
     std::vector<Row> rows;
-    checkPaths(fs, options, [&](Row r) { rows.push_back(std::move(r)); });
+    test::RecordingJournal journal;
+    checkPaths(fs, journal, options, [&](Row r) { rows.push_back(std::move(r)); });
     return rows;
 }
 

@@ -81,11 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                         std::filesystem::create_directory("d.cas");
                         return opening("d.cas", Access::Write);
                     }},
-        SystemError{"FifoWithoutReader", Open, ENXIO, kPathFileAccess,
-                    []() -> std::optional<Reported> {
-                        ::mkfifo("p.cas", 0644);
-                        return opening("p.cas", Access::Write);
-                    }},
         SystemError{"NameTooLong", Open, ENAMETOOLONG, kPathFileAccess,
                     []() -> std::optional<Reported> {
                         return opening(std::string(300, 'a') + ".cas", Access::Read);

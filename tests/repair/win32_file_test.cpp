@@ -125,7 +125,9 @@ TEST_F(OneFile, TapeBeyondMaxPathIsRepaired) {
     ASSERT_EQ(listing.entries.size(), 1u);
     const Checked checked = readHeader(fs, file);
     EXPECT_EQ(judge(checked.header, checked.status.length).state, State::NeedsRepair);
-    writeCanonical(fs, file, checked);
+    test::RecordingJournal journal;
+    writeCanonical(fs, journal, file, checked);
+    EXPECT_EQ(journal.records.size(), 1u);
     EXPECT_EQ(judge(readHeader(fs, file).header, 800).state, State::Sound);
 }
 

@@ -76,7 +76,23 @@ void FakeFileList::setSelectedIndex(std::size_t index) {
     File1_Click(*ports);
 }
 
-FakeWindow::FakeWindow(FileSystem& fs) : ports{files, log, pacedWindow, program, fs} {
+FileSystem::Handle FaultyFileSystem::openForAppend(const NativeName& path) {
+    count(Op::OpenForAppend);
+    return real_.openForAppend(path);
+}
+
+void FaultyFileSystem::append(Handle file, std::span<const std::uint8_t> bytes) {
+    count(Op::Append);
+    real_.append(file, bytes);
+}
+
+void FaultyFileSystem::sync(Handle file) {
+    count(Op::Sync);
+    real_.sync(file);
+}
+
+FakeWindow::FakeWindow(FileSystem& fs, Journal* journal)
+    : ports{files, log, pacedWindow, program, fs, journal ? *journal : recorded} {
     Listing listing = listWorkingDirectory(fs);
     files.entries = std::move(listing.entries);
     files.error = listing.error;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
+#include "journal.h"
 #include "listing.h"
 #include "ports.h"
 #include "repaint_pacer.h"
@@ -26,6 +28,9 @@ public:
         OpenDirectory,
         NextEntry,
         Resolve,
+        OpenForAppend,
+        Append,
+        Sync,
     };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
@@ -49,6 +54,9 @@ public:
     std::optional<DirectoryEntry> nextEntry(Handle directory) override;
     DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override;
     void closeDirectory(Handle directory) override { real_.closeDirectory(directory); }
+    Handle openForAppend(const NativeName& path) override;
+    void append(Handle file, std::span<const std::uint8_t> bytes) override;
+    void sync(Handle file) override;
 
 private:
     struct Fault {
@@ -122,10 +130,29 @@ private:
     const FakeWindowServices& window_;
 };
 
+// A journal that keeps its records in memory and, on request, fails.
+class RecordingJournal final : public Journal {
+public:
+    void record(JournalRecord r) override {
+        if (failWith) throw JournalError(RunError(*failWith));
+        records.push_back(std::move(r));
+    }
+    void flush() override {
+        ++flushes;
+        if (failFlushWith) throw JournalError(RunError(*failFlushWith));
+    }
+
+    std::vector<JournalRecord> records;
+    int flushes = 0;
+    std::optional<int> failWith;
+    std::optional<int> failFlushWith;
+};
+
 // The window's side of a run, recorded instead of shown.
 struct FakeWindow {
     // Lists the working directory now, as the window does when it opens.
-    explicit FakeWindow(FileSystem& fs = platformFileSystem());
+    // With no journal given, its records are kept in `recorded`.
+    explicit FakeWindow(FileSystem& fs = platformFileSystem(), Journal* journal = nullptr);
     FakeWindow(const FakeWindow&) = delete;
     FakeWindow& operator=(const FakeWindow&) = delete;
 
@@ -139,6 +166,7 @@ struct FakeWindow {
     // Paced as the real windows are.
     RepaintPacer pacedWindow{window};
     FakeProgram program{window};
+    RecordingJournal recorded;
     Ports ports;
 };
 

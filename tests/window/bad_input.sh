@@ -11,7 +11,9 @@ vorlind=$(realpath "$1")
 work=
 pid=
 reach=
-trap 'stop; stop_display; [ -n "$work" ] && rm -rf "$work"; [ -n "$reach" ] && rm -rf "$reach"' EXIT
+journal=$(mktemp -d)
+trap 'stop; stop_display; [ -n "$work" ] && rm -rf "$work"; [ -n "$reach" ] && rm -rf "$reach"
+      rm -rf "$journal"' EXIT
 
 source "$(dirname "$0")/x_driver.sh"
 start_display -ac
@@ -29,6 +31,11 @@ if [ "$(id -u)" -eq 0 ]; then
         exit 77  # ctest's SKIP_RETURN_CODE for this test
     fi
 fi
+
+# The journal where the unprivileged user may write it.
+chmod 755 "$journal"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$journal"
+export VORLIND_JOURNAL=$journal/repairs.jsonl
 
 broken() { head -c "$1" /dev/zero > "$2"; }  # all five fields 0: wrong for any length but 0
 
@@ -132,6 +139,34 @@ if [ "$result" = ok ]; then
     echo "ok   unreadable folder"; passed=$((passed + 1))
 else
     echo "FAIL unreadable folder: $result"; failed=$((failed + 1))
+fi
+rm -rf "$work"; work=
+
+# A journal that cannot be written: the press shows the error box before the first file is
+# written, and no tape changes.
+work=$(mktemp -d)
+broken 1000 "$work/a.cas"
+broken 1000 "$work/z.cas"
+[ "$(id -u)" -eq 0 ] && chown -R -h 65534:65534 "$work"
+mkdir -p "$journal/locked"
+chmod 555 "$journal/locked"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$journal/locked"
+VORLIND_JOURNAL=$journal/locked/repairs.jsonl
+start
+VORLIND_JOURNAL=$journal/repairs.jsonl
+press "$main" space
+result=ok
+if box=$(window '^Vorlind$'); then
+    press "$box" Return
+    [ "$(finish)" -ne 0 ] || result="ended with status 0"
+else
+    result="no error box"
+fi
+zeros "$work/a.cas" 1000 && zeros "$work/z.cas" 1000 || result="a tape changed"
+if [ "$result" = ok ]; then
+    echo "ok   journal that cannot be written"; passed=$((passed + 1))
+else
+    echo "FAIL journal that cannot be written: $result"; failed=$((failed + 1))
 fi
 rm -rf "$work"; work=
 

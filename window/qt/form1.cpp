@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "command3_click.h"
+#include "errors.h"
 #include "file1_click.h"
 #include "fonts.h"
 #include "form1_facts.h"
@@ -49,12 +50,13 @@ void paintLog(QWidget* w) {
 
 }  // namespace
 
-Form1::Form1(QtProgram& program, FileSystem& fileSystem)
+Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem} {
+      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal},
+      journal_(journal) {
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
     loadResources();
@@ -188,6 +190,12 @@ void Form1::File1_Click() {
 }
 
 void Form1::Form_Unload() {
+    // The run's records onto the disk, where a close came between two files; nothing is asked,
+    // so a failure to do so cannot be told either.
+    try {
+        journal_.flush();
+    } catch (const RunError&) {
+    }
     program_.endNormally();
 }
 

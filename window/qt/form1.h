@@ -17,7 +17,8 @@ namespace vorlind {
 class Form1 : public QWidget {
 public:
     // Lists the working directory once, now, into the file list.
-    explicit Form1(QtProgram& program, FileSystem& fileSystem = platformFileSystem());
+    explicit Form1(QtProgram& program, FileSystem& fileSystem = platformFileSystem(),
+                   Journal& journal = platformJournal());
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +90,7 @@ private:
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
     Ports ports_;
+    Journal& journal_;
     InputDuringRun inputDuringRun_{*this};
     bool running_ = false;
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command3_click.h"
+#include "errors.h"
 #include "file1_click.h"
 #include "form1_facts.h"
 #include "win32_names.h"
@@ -46,8 +47,10 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 
 }  // namespace
 
-Form1::Form1(Win32Program& program, FileSystem& fileSystem)
-    : program_(program), ports_{fileList_, log_, pacedServices_, program, fileSystem} {
+Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal)
+    : program_(program),
+      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal},
+      journal_(journal) {
     create();
     program_.setWindow(window_);
     // The window shows first and fills its file list after: Wine alone takes a second to read a
@@ -370,6 +373,12 @@ void Form1::File1_Click() {
 }
 
 void Form1::Form_Unload() {
+    // The run's records onto the disk, where a close came between two files; nothing is asked,
+    // so a failure to do so cannot be told either.
+    try {
+        journal_.flush();
+    } catch (const RunError&) {
+    }
     program_.endNormally();
 }
 

@@ -17,7 +17,8 @@ namespace vorlind {
 class Form1 {
 public:
     // Shows the window, then lists the working directory once, now, into the file list.
-    explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem());
+    explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem(),
+                   Journal& journal = platformJournal());
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -104,6 +105,7 @@ private:
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
     Ports ports_;
+    Journal& journal_;
     bool running_ = false;
 
     HWND window_ = nullptr;

@@ -1,0 +1,155 @@
+#include "journal_commands.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "errors.h"
+#include "report.h"
+#include "shown_name.h"
+#include "undo.h"
+
+namespace vorlind::check {
+
+namespace {
+
+std::vector<JournalRecord> readRecords(FileSystem& fs, const NativeName& journalFile,
+                                       std::ostream& err) {
+    return readJournal(fs, journalFile, [&](std::size_t line, const std::string& why) {
+        err << "vorlind-check: " << shownName(journalFile) << ", line " << line
+            << ": skipped: " << why << '\n';
+    });
+}
+
+// The paths the command line names, in the order given, each once.
+std::vector<NativeName> namedPaths(FileSystem& fs, const Options& options,
+                                   const std::vector<JournalRecord>& records) {
+    std::vector<NativeName> paths;
+    for (const NativeName& p : options.paths)
+        for (NativeName& named : pathsNamed(fs, records, p, options.recursive))
+            if (std::find(paths.begin(), paths.end(), named) == paths.end())
+                paths.push_back(std::move(named));
+    return paths;
+}
+
+std::string pathJson(const NativeName& path) {
+    std::string s = "\"path\": ";
+    if (isValidUtf8(path)) return s.append(jsonString(path));
+    s.append(jsonString(shownName(path)));
+    return s.append(", \"path_base64\": \"").append(toBase64(path)).append("\"");
+}
+
+}  // namespace
+
+int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
+            FileJournal& journal) {
+    int status = 0;
+    try {
+        const std::vector<JournalRecord> records = readRecords(fs, journal.path(), err);
+        const std::vector<NativeName> paths = namedPaths(fs, options, records);
+        if (paths.empty() && !options.json)
+            out << "nothing to undo: no repair of these paths is in the journal\n";
+        for (const NativeName& path : paths) {
+            const std::vector<JournalRecord> standing = repairsStanding(records, path);
+            std::string result = "nothing";
+            std::string reason;
+            int error = 0;
+            if (!standing.empty()) {
+                try {
+                    const Undone undone = undoRepair(fs, journal, standing.back());
+                    result = undone == Undone::Restored ? "restored" : "kept";
+                    if (undone != Undone::Restored) reason = undoneName(undone);
+                } catch (const JournalError&) {
+                    throw;
+                } catch (const RunError& e) {
+                    result = "error";
+                    error = e.number();
+                }
+            }
+            if (result == "kept") status = std::max(status, 1);
+            if (result == "error") status = 2;
+            if (options.json) {
+                std::string s = "{";
+                s.append(pathJson(path)).append(", \"result\": \"").append(result).append("\"");
+                s.append(", \"reason\": ").append(reason.empty() ? "null" : jsonString(reason));
+                if (error) {
+                    s.append(", \"error\": ").append(std::to_string(error));
+                    s.append(", \"message\": ").append(jsonString(errorMeaning(error)));
+                }
+                // The fields the file held, and those an undo writes back.
+                if (!standing.empty()) {
+                    s.append(", \"before\": ").append(fieldsJson(standing.back().after));
+                    s.append(", \"after\": ").append(fieldsJson(standing.back().before));
+                }
+                out << s << "}\n";
+                continue;
+            }
+            std::string line = result == "nothing" ? "nothing to undo" : result;
+            line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
+            line.append(shownName(path));
+            if (!reason.empty()) line.append(": ").append(reason);
+            if (error) {
+                line.append(": error ").append(std::to_string(error)).append(": ");
+                line.append(errorMeaning(error));
+            }
+            out << line << '\n';
+        }
+        journal.flush();
+    } catch (const JournalError& e) {
+        out.flush();
+        err << "vorlind-check: cannot write the journal " << shownName(journal.path())
+            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        return 2;
+    } catch (const RunError& e) {
+        out.flush();
+        err << "vorlind-check: cannot read the journal " << shownName(journal.path())
+            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        return 2;
+    }
+    out.flush();
+    return status;
+}
+
+int runHistory(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
+               const NativeName& journalFile) {
+    std::vector<JournalRecord> records;
+    try {
+        records = readRecords(fs, journalFile, err);
+    } catch (const RunError& e) {
+        err << "vorlind-check: cannot read the journal " << shownName(journalFile) << ": error "
+            << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        return 2;
+    }
+    if (!options.paths.empty()) {
+        const std::vector<NativeName> paths = namedPaths(fs, options, records);
+        std::erase_if(records, [&](const JournalRecord& r) {
+            return std::find(paths.begin(), paths.end(), r.path) == paths.end();
+        });
+    }
+    if (options.json) {
+        for (const JournalRecord& r : records) out << recordLine(r) << '\n';
+        out.flush();
+        return 0;
+    }
+    std::size_t pathWidth = 4;
+    for (const JournalRecord& r : records) pathWidth = std::max(pathWidth, width(shownName(r.path)));
+    std::string text;
+    text.append("time                  action  path");
+    text.append(pathWidth - 4, ' ').append("  blocks last program  ->  blocks last program\n");
+    for (const JournalRecord& r : records) {
+        const std::string path = shownName(r.path);
+        text.append(r.time).append(r.time.size() < 20 ? 22 - r.time.size() : 2, ' ');
+        text.append(r.action == JournalRecord::Action::Repair ? "repair  " : "undo    ");
+        text.append(path).append(pathWidth - width(path), ' ');
+        appendFields(text, r.before);
+        text += "  ->";
+        appendFields(text, r.after);
+        text += '\n';
+        out << text;
+        text.clear();
+    }
+    out << text;
+    out.flush();
+    return 0;
+}
+
+}  // namespace vorlind::check

@@ -1,0 +1,239 @@
+#include "journal.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+#include "errors.h"
+#include "shown_name.h"
+#include "version.h"
+
+namespace vorlind {
+
+namespace {
+
+const char* actionName(JournalRecord::Action a) {
+    return a == JournalRecord::Action::Repair ? "repair" : "undo";
+}
+
+// A whole number of a field, within its range.
+std::optional<std::int64_t> whole(const JsonObject& o, std::string_view key, std::int64_t low,
+                                  std::int64_t high) {
+    const auto it = o.find(key);
+    if (it == o.end()) return std::nullopt;
+    const auto n = it->second.integer();
+    if (!n || *n < low || *n > high) return std::nullopt;
+    return n;
+}
+
+const std::string* text(const JsonObject& o, std::string_view key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : it->second.string();
+}
+
+std::optional<SizeFields> fields(const JsonObject& o, std::string_view key) {
+    const auto it = o.find(key);
+    const JsonObject* f = it == o.end() ? nullptr : it->second.object();
+    if (!f) return std::nullopt;
+    const auto b = whole(*f, "blocks", 0, 65535);
+    const auto last = whole(*f, "last", 0, 255);
+    const auto p = whole(*f, "program", 0, 65535);
+    if (!b || !last || !p) return std::nullopt;
+    return SizeFields{static_cast<std::uint8_t>(*b % 256), static_cast<std::uint8_t>(*b / 256),
+                      static_cast<std::uint8_t>(*last), static_cast<std::uint8_t>(*p % 256),
+                      static_cast<std::uint8_t>(*p / 256)};
+}
+
+std::optional<JournalRecord> refuse(std::string& why, const char* what) {
+    why = what;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string fieldsJson(const SizeFields& f) {
+    return "{\"blocks\":" + std::to_string(blockCount(f)) +
+           ",\"last\":" + std::to_string(f.lastBlockBytes) +
+           ",\"program\":" + std::to_string(programLength(f)) + "}";
+}
+
+std::string recordLine(const JournalRecord& r) {
+    std::string s = "{\"time\": ";
+    s.append(jsonString(r.time)).append(", \"program\": ").append(jsonString(r.program));
+    s.append(", \"action\": \"").append(actionName(r.action)).append("\"");
+    // A name that is not text is shown as the window shows it, and kept exactly beside.
+    const bool text = isValidUtf8(r.path);
+    s.append(", \"path\": ").append(jsonString(text ? r.path : shownName(r.path)));
+    if (!text) s.append(", \"path_base64\": \"").append(toBase64(r.path)).append("\"");
+    s.append(", \"length\": ").append(std::to_string(r.length));
+    s.append(", \"identity\": ").append(identityJson(r.identity));
+    s.append(", \"before\": ").append(fieldsJson(r.before));
+    s.append(", \"after\": ").append(fieldsJson(r.after));
+    return s.append("}");
+}
+
+std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why) {
+    const auto o = parseJsonObject(line, why);
+    if (!o) return std::nullopt;
+    JournalRecord r;
+    const std::string* time = text(*o, "time");
+    const std::string* program = text(*o, "program");
+    const std::string* action = text(*o, "action");
+    if (!time || !program) return refuse(why, "no time or program");
+    r.time = *time;
+    r.program = *program;
+    if (!action || (*action != "repair" && *action != "undo")) return refuse(why, "no action");
+    r.action = *action == "repair" ? JournalRecord::Action::Repair : JournalRecord::Action::Undo;
+
+    const auto base64 = o->find("path_base64");
+    if (base64 != o->end()) {
+        const std::string* encoded = base64->second.string();
+        const auto bytes = encoded ? fromBase64(*encoded) : std::nullopt;
+        if (!bytes) return refuse(why, "a path_base64 that is not base64");
+        r.path = *bytes;
+    } else if (const std::string* path = text(*o, "path")) {
+        r.path = *path;
+    }
+    if (r.path.empty() || r.path.find('\0') != NativeName::npos) return refuse(why, "no path");
+
+    const auto length = whole(*o, "length", kMinRepairableLength, kMaxRepairableLength);
+    if (!length) return refuse(why, "no length, or one no header can state");
+    r.length = *length;
+    const auto identity = o->find("identity");
+    const auto id = identity == o->end() ? std::nullopt : identityFromJson(identity->second);
+    if (!id) return refuse(why, "no identity");
+    r.identity = *id;
+    const auto before = fields(*o, "before");
+    const auto after = fields(*o, "after");
+    if (!before || !after) return refuse(why, "fields before or after missing or out of range");
+    r.before = *before;
+    r.after = *after;
+    // The side a repair wrote always holds the fields of the length: a record where it does not
+    // was not written by a repair, and undoing by it would write nonsense.
+    const SizeFields repaired = r.action == JournalRecord::Action::Repair ? r.after : r.before;
+    if (repaired != canonicalFields(r.length))
+        return refuse(why, "repaired fields that do not state the length");
+    return r;
+}
+
+std::string utcTime(std::int64_t seconds) {
+    using namespace std::chrono;
+    const sys_seconds t{std::chrono::seconds(seconds)};
+    const auto day = floor<days>(t);
+    const year_month_day date{day};
+    const hh_mm_ss time{t - day};
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
+    return out;
+}
+
+FileJournal::FileJournal(FileSystem& fs, NativeName path, Clock clock)
+    : fs_(fs), path_(std::move(path)), clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [] {
+            return std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    }
+}
+
+FileJournal::~FileJournal() {
+    if (!file_) return;
+    try {
+        fs_.close(*file_);
+    } catch (...) {
+        // Every record was written when it was made; a close has nothing left to lose.
+    }
+}
+
+void FileJournal::record(JournalRecord record) {
+    try {
+        if (path_.empty()) throw RunError(kPathFileAccess);
+        if (!file_) file_ = fs_.openForAppend(path_);
+        record.time = utcTime(clock_());
+        record.program = std::string("vorlind ") + kVersion;
+        record.path = absolutePath(record.path);
+        std::string line = recordLine(record);
+        line += '\n';
+        fs_.append(*file_,
+                   std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+        unsynced_ = true;
+    } catch (const JournalError&) {
+        throw;
+    } catch (const RunError& e) {
+        throw JournalError(e);
+    }
+}
+
+void FileJournal::flush() {
+    if (!file_ || !unsynced_) return;
+    try {
+        fs_.sync(*file_);
+    } catch (const RunError& e) {
+        throw JournalError(e);
+    }
+    unsynced_ = false;
+}
+
+Journal& platformJournal() {
+    static FileJournal journal(platformFileSystem(), journalPath());
+    return journal;
+}
+
+std::vector<JournalRecord> readJournal(
+    FileSystem& fs, const NativeName& path,
+    const std::function<void(std::size_t line, const std::string& why)>& skipped) {
+    std::vector<JournalRecord> records;
+    std::optional<OpenFile> file;
+    try {
+        file.emplace(fs, path, FileSystem::Access::Read);
+    } catch (const RunError& e) {
+        if (e.number() == kFileNotFound) return records;  // nothing journalled yet
+        throw;
+    }
+    // A line is a few hundred bytes; one far longer is no record, and is not kept whole.
+    constexpr std::size_t kLongestLine = 64 * 1024;
+    std::array<std::uint8_t, 64 * 1024> chunk;
+    std::string line;
+    bool tooLong = false;
+    std::size_t number = 0;
+    const auto take = [&] {
+        ++number;
+        std::string why = "longer than any record";
+        std::optional<JournalRecord> r;
+        if (!tooLong) r = parseRecordLine(line, why);
+        if (r) {
+            records.push_back(std::move(*r));
+        } else if (line.find_first_not_of(" \t\r") != std::string::npos || tooLong) {
+            skipped(number, why);
+        }
+        line.clear();
+        tooLong = false;
+    };
+    std::int64_t offset = 0;
+    for (;;) {
+        const std::size_t n = file->readAt(offset, chunk);
+        if (n == 0) break;
+        offset += static_cast<std::int64_t>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = static_cast<char>(chunk[i]);
+            if (c == '\n') {
+                take();
+            } else if (line.size() < kLongestLine) {
+                line += c;
+            } else {
+                tooLong = true;
+            }
+        }
+    }
+    // A last line without its line break was torn by a crash in the middle of an append.
+    if (!line.empty() || tooLong) take();
+    file->close();
+    return records;
+}
+
+}  // namespace vorlind

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_system.h"
+#include "header.h"
+#include "json.h"
+
+namespace vorlind {
+
+// One write of a file's five size fields, as the journal keeps it: enough to take it back.
+struct JournalRecord {
+    enum class Action { Repair, Undo };
+
+    std::string time;     // UTC, "2026-12-13T10:42:07Z"
+    std::string program;  // "vorlind 1.0"
+    Action action = Action::Repair;
+    NativeName path;      // the file's full path (absolutePath), its bytes as the system keeps them
+    std::int64_t length = 0;
+    FileId identity;
+    SizeFields before;  // what the file held, read through the handle that wrote
+    SizeFields after;   // what was written
+
+    // A record of a write about to be made; the journal fills in the time and the program.
+    static JournalRecord of(Action action, NativeName path, std::int64_t length, FileId identity,
+                            SizeFields before, SizeFields after) {
+        JournalRecord r;
+        r.action = action;
+        r.path = std::move(path);
+        r.length = length;
+        r.identity = identity;
+        r.before = before;
+        r.after = after;
+        return r;
+    }
+
+    friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
+};
+
+// {"blocks":93,"last":15,"program":11775}
+std::string fieldsJson(const SizeFields& fields);
+
+// The record as one line of JSON, without the line break.
+std::string recordLine(const JournalRecord& record);
+// A line read back; on failure `why` says what is wrong with it. A record that could lead to a
+// wrong write (a field out of its range, a repair whose written fields are not those of its
+// length) is refused as firmly as a line that is not JSON.
+std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why);
+
+// The record's identity as JSON, and back: what it holds differs by platform.
+std::string identityJson(const FileId& id);
+std::optional<FileId> identityFromJson(const JsonValue& value);
+
+// Where each write of five bytes is recorded before it is made. The window and the checker both
+// write through this.
+class Journal {
+public:
+    virtual ~Journal() = default;
+    // Appends the record of a write about to be made. Returns once the record is in the
+    // system's hands, so that a program killed after it still leaves it; a failure is a
+    // RunError, and then the write must not be made.
+    virtual void record(JournalRecord record) = 0;
+    // Onto the disk: at the end of a run and when the program closes, not after every file.
+    virtual void flush() = 0;
+};
+
+// The journal in a file, opened at the first record, so that a run that writes nothing leaves
+// no trace.
+class FileJournal final : public Journal {
+public:
+    using Clock = std::function<std::int64_t()>;  // seconds since 1970, UTC
+
+    // `path`: empty when no place for the journal could be found (reported at the first record,
+    // as 75).
+    FileJournal(FileSystem& fs, NativeName path, Clock clock = {});
+    ~FileJournal() override;
+    FileJournal(const FileJournal&) = delete;
+    FileJournal& operator=(const FileJournal&) = delete;
+
+    // Fills in the time, the program and the full path.
+    void record(JournalRecord record) override;
+    void flush() override;
+
+    const NativeName& path() const { return path_; }
+
+private:
+    FileSystem& fs_;
+    NativeName path_;
+    Clock clock_;
+    std::optional<FileSystem::Handle> file_;
+    bool unsynced_ = false;
+};
+
+// The journal's place: VORLIND_JOURNAL when set; otherwise $XDG_STATE_HOME/vorlind/repairs.jsonl
+// (~/.local/state/vorlind/repairs.jsonl) on Linux, %LOCALAPPDATA%\Vorlind\repairs.jsonl on
+// Windows. Empty when none can be found.
+NativeName journalPath();
+
+// The journal at journalPath() on the platform's file system, which the programs write through.
+Journal& platformJournal();
+
+// The time as the journal writes it.
+std::string utcTime(std::int64_t secondsSinceEpoch);
+
+// The records of a journal file, oldest first. A line that is not a sound record is skipped and
+// `skipped` told its number (from 1) and why; a journal that does not exist holds no records.
+std::vector<JournalRecord> readJournal(
+    FileSystem& fs, const NativeName& path,
+    const std::function<void(std::size_t line, const std::string& why)>& skipped);
+
+}  // namespace vorlind

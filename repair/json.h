@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace vorlind {
+
+// A JSON string literal of UTF-8 text, quotes included; control characters are escaped.
+std::string jsonString(std::string_view utf8);
+
+// Base64 (RFC 4648, with padding), for names whose bytes are not text.
+std::string toBase64(std::string_view bytes);
+std::optional<std::string> fromBase64(std::string_view text);
+
+// A parsed JSON value. Only what a journal line can hold is kept as such: whole numbers,
+// strings, objects; every other value (a fraction, an array, true, false, null) is parsed and
+// kept as Other, so that a field holding one is told apart from a field that is missing.
+struct JsonValue;
+using JsonObject = std::map<std::string, JsonValue, std::less<>>;
+struct JsonValue {
+    struct Other {};
+    struct Whole {
+        std::string digits;  // as written, an optional '-' and no leading zero
+    };
+    std::variant<Other, Whole, std::string, std::shared_ptr<JsonObject>> value;
+
+    // The number, where it is whole and fits.
+    std::optional<std::int64_t> integer() const;
+    std::optional<std::uint64_t> unsignedInteger() const;
+    const std::string* string() const { return std::get_if<std::string>(&value); }
+    const JsonObject* object() const {
+        const auto* o = std::get_if<std::shared_ptr<JsonObject>>(&value);
+        return o ? o->get() : nullptr;
+    }
+};
+
+// Parses one JSON object that fills the whole text (white space aside). Nesting deeper than a
+// few levels, a repeated key, bytes that are not UTF-8 in a string and trailing text are refused:
+// nothing read from a journal is trusted. On failure, `why` says what was wrong.
+std::optional<JsonObject> parseJsonObject(std::string_view text, std::string& why);
+
+}  // namespace vorlind

@@ -1,0 +1,51 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "journal.h"
+
+namespace vorlind {
+
+namespace {
+
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+}  // namespace
+
+NativeName journalPath() {
+    if (const char* path = variable("VORLIND_JOURNAL")) return path;
+    // A relative XDG_STATE_HOME is to be ignored, as the base directory specification says.
+    if (const char* state = variable("XDG_STATE_HOME"); state && state[0] == '/')
+        return joinPath(state, "vorlind/repairs.jsonl");
+    const char* home = variable("HOME");
+    if (!home) {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir && *user->pw_dir ? user->pw_dir : nullptr;
+    }
+    if (!home) return {};
+    return joinPath(home, ".local/state/vorlind/repairs.jsonl");
+}
+
+// The device and the inode: what the write checks before it writes.
+std::string identityJson(const FileId& id) {
+    return "{\"device\": " + std::to_string(id.volume) + ", \"inode\": " + std::to_string(id.index) +
+           "}";
+}
+
+std::optional<FileId> identityFromJson(const JsonValue& value) {
+    const JsonObject* o = value.object();
+    if (!o) return std::nullopt;
+    const auto device = o->find("device");
+    const auto inode = o->find("inode");
+    if (device == o->end() || inode == o->end()) return std::nullopt;
+    const auto d = device->second.unsignedInteger();
+    const auto i = inode->second.unsignedInteger();
+    if (!d || !i) return std::nullopt;
+    return FileId{*d, *i};
+}
+
+}  // namespace vorlind
