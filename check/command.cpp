@@ -50,7 +50,7 @@ int usageError(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               FileSystem& fs) {
+               FileSystem& fs, const NativeName& journalFile) {
     Options options;
     bool optionsEnd = false;
     for (const std::string& a : args) {
@@ -80,7 +80,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (options.repair + options.undo + options.history > 1)
         return usageError(err, "--repair, --undo and --history go one at a time");
-    FileJournal journal(fs, journalPath());
+    FileJournal journal(fs, journalFile);
     if (options.history) return runHistory(options, out, err, fs, journal.path());
     if (options.paths.empty()) return usageError(err, "no PATH given");
     if (options.undo) return runUndo(options, out, err, fs, journal);

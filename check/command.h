@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "file_system.h"
+#include "journal.h"
 
 namespace vorlind::check {
 
 // The whole command: its arguments (without the program's name) in, its output out; returns the
-// exit status. Usage errors go to `err` with status 2.
+// exit status. Usage errors go to `err` with status 2. Repairs and undos are journalled in
+// `journalFile`.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               FileSystem& fs = platformFileSystem());
+               FileSystem& fs = platformFileSystem(), const NativeName& journalFile = journalPath());
 
 }  // namespace vorlind::check

@@ -130,6 +130,25 @@ INSTANTIATE_TEST_SUITE_P(
         ListingFault{"ReadOtherError", FaultyFileSystem::Op::NextEntry, kPathFileAccess}),
     test::CaseName());
 
+// The journal goes onto the disk once a run, at its end; a failure to do so is reported in place
+// of the summary.
+TEST_F(DirectoryRun, FlushesTheJournalOnceAtTheEnd) {
+    writeFile("a.cas", test::brokenCas(500));
+    writeFile("b.cas", test::brokenCas(600));
+    FakeWindow w;
+    w.run();
+    EXPECT_EQ(w.recorded.records.size(), 2u);
+    EXPECT_EQ(w.recorded.flushes, 1);
+    EXPECT_EQ(w.log.lines.size(), 4u);
+
+    FakeWindow again;
+    writeFile("a.cas", test::brokenCas(500));
+    again.recorded.failFlushWith = kDeviceIo;
+    again.run();
+    EXPECT_EQ(again.program.reported, std::vector<int>{kDeviceIo});
+    EXPECT_EQ(again.log.lines, Lines{"a.cas"});
+}
+
 TEST(SummaryLine, IsSpaceCountTwoSpacesText) {
     EXPECT_EQ(summaryLine(0), " 0  Hiba javítva.");
     EXPECT_EQ(summaryLine(100000), " 100000  Hiba javítva.");

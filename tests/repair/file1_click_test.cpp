@@ -110,6 +110,55 @@ TEST_F(OneFile, FileDeletedAfterListingIs53AndNotCreated) {
     EXPECT_FALSE(std::filesystem::exists("x.cas"));
 }
 
+class JournalFailure : public OneFile, public testing::WithParamInterface<int> {};
+
+// A journal that cannot take the record stops the run before the file is written: its number is
+// reported and the program ends.
+TEST_P(JournalFailure, StopsTheRunBeforeTheWrite) {
+    const Bytes before = test::brokenCas(1000);
+    writeFile("x.cas", before);
+    FakeWindow w;
+    w.recorded.failWith = GetParam();
+    w.check(0);
+    EXPECT_EQ(w.program.reported, std::vector<int>{GetParam()});
+    EXPECT_TRUE(w.program.endedAfterError);
+    EXPECT_TRUE(w.log.lines.empty());
+    EXPECT_EQ(readFile("x.cas"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, JournalFailure,
+                         testing::Values(kPermissionDenied, kDiskFull, kPathFileAccess));
+
+// The record is in the journal's file, whole, before the first byte of the tape is written: a
+// program killed at the write leaves the record of it.
+TEST_F(OneFile, RecordIsInTheJournalBeforeTheFirstWrite) {
+    writeFile("x.cas", test::brokenCas(1000));
+    const NativeName journalFile = joinPath(test::makeTempDir().string(), "repairs.jsonl");
+    FaultyFileSystem fs;
+    FileJournal journal(fs, journalFile);
+    std::vector<JournalRecord> atFirstWrite;
+    fs.beforeCall = [&](Op op) {
+        if (op != Op::Write || !atFirstWrite.empty()) return;
+        atFirstWrite = readJournal(platformFileSystem(), journalFile,
+                                   [](std::size_t, const std::string&) { ADD_FAILURE(); });
+        EXPECT_EQ(readFile("x.cas"), test::brokenCas(1000));
+    };
+    FakeWindow w(fs, &journal);
+    w.check(0);
+    EXPECT_TRUE(w.program.reported.empty());
+    ASSERT_EQ(atFirstWrite.size(), 1u);
+    const JournalRecord& r = atFirstWrite[0];
+    EXPECT_EQ(r.action, JournalRecord::Action::Repair);
+    EXPECT_EQ(r.path, absolutePath("x.cas"));
+    EXPECT_EQ(r.length, 1000);
+    const Bytes b = test::brokenCas(1000);
+    EXPECT_EQ(r.before, (SizeFields{b[2], b[3], b[4], b[130], b[131]}));
+    EXPECT_EQ(r.after, canonicalFields(1000));
+    // Flushed at the end of a run, not after each file.
+    EXPECT_EQ(fs.calls(Op::Sync), 0);
+    std::filesystem::remove_all(nativePath(journalFile).parent_path());
+}
+
 // What can happen to the checked file's name before the repair opens it for writing.
 struct Change {
     const char* name;
@@ -152,7 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                                writeFile("x.cas", over(test::brokenCas(1000), 200, "other"));
                            }},
                     Change{"Grown", [] { std::filesystem::resize_file("x.cas", 1001); }},
-                    Change{"Truncated", [] { std::filesystem::resize_file("x.cas", 900); }}),
+                    Change{"Truncated", [] { std::filesystem::resize_file("x.cas", 900); }},
+                    // The same file at the same length, rewritten in place.
+                    Change{"TextSavedOverIt", [] { writeFile("x.cas", Bytes(1000, 't')); }},
+                    Change{"TypeByteRewritten",
+                           [] { writeFile("x.cas", over(readFile("x.cas"), 0, "\x01")); }},
+                    Change{"FieldsRewritten",
+                           [] { writeFile("x.cas", over(readFile("x.cas"), 130, "\x58\x03")); }}),
     test::CaseName());
 
 // One call of a repair, in the order the calls come.

@@ -3,21 +3,26 @@
 # from outside as a person would, and checks the files on disk and how the process ends. The
 # Linux program runs as it is; with --wine, vorlind.exe runs under Wine (a fresh prefix, no crash
 # debugger), through the same scenarios.
-# Usage: end_to_end.sh [--wine] path/to/program path/to/fixtures [path/to/slow_open.so]
+# The checker (vorlind-check, or vorlind-check.exe with --wine) takes the run's repairs back.
+# Usage: end_to_end.sh [--wine] path/to/program path/to/checker path/to/fixtures
+#        [path/to/slow_open.so]
 set -euo pipefail
 
 wine=
 if [ "${1:-}" = --wine ]; then wine=1; shift; fi
 vorlind=$(realpath "$1")
-data=$(realpath "$2")
-slow_open=${3:-}
+checker=$(realpath "$2")
+data=$(realpath "$3")
+slow_open=${4:-}
 work=$(mktemp -d)
+before=$(mktemp -d)
+journal=$(mktemp -d)
 pid=
 cleanup() {
     stop
     [ -n "$wine" ] && { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
     stop_display
-    rm -rf "$work"
+    rm -rf "$work" "$before" "$journal"
 }
 trap cleanup EXIT
 
@@ -35,15 +40,45 @@ fi
 
 passed=0
 
+# Every repair is journalled, here in a journal of the test's own.
+export VORLIND_JOURNAL=$journal/repairs.jsonl
+check_undo=("$checker" --undo "$work")
+if [ -n "$wine" ]; then
+    VORLIND_JOURNAL="Z:$VORLIND_JOURNAL"
+    check_undo=(timeout 300 wine "$checker" --undo "$(winepath -w "$work" 2>/dev/null)")
+fi
+
 # A folder of real files: one press repairs every tape that needs it, leaves the rest as they
 # were, and the program goes on.
 cp "$data"/*.cas "$data"/*.CAS "$work"/
+cp "$work"/* "$before"/
 start
 press "$main" space
 expect_fixtures_done "$data"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "the program ended after a run"
 stop
+passed=$((passed + 1))
+
+# The run journalled one record a repaired file. One of them is changed afterwards: the checker
+# takes back every other repair, byte for byte, names the changed one and leaves it as it is.
+repaired=()
+for f in "$work"/*; do cmp -s "$f" "$before/$(basename "$f")" || repaired+=("$(basename "$f")"); done
+[ "${#repaired[@]}" -gt 1 ] || fail "the run repaired ${#repaired[@]} files"
+[ "$(grep -c '"action": "repair"' "$journal/repairs.jsonl")" -eq "${#repaired[@]}" ] ||
+    fail "the journal does not hold one record a repaired file"
+changed=${repaired[0]}
+printf '\x01' | dd of="$work/$changed" bs=1 seek=2 conv=notrunc status=none
+cp "$work/$changed" "$journal/changed"
+status=0
+said=$("${check_undo[@]}" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "the undo ended with status $status: $said"
+grep -q "^kept .*$changed: changed since the repair" <<< "$said" || fail "the undo said: $said"
+cmp -s "$work/$changed" "$journal/changed" || fail "the changed file was written"
+for f in "$before"/*; do
+    [ "$(basename "$f")" = "$changed" ] && continue
+    cmp -s "$f" "$work/$(basename "$f")" || fail "$(basename "$f") is not as before the press"
+done
 passed=$((passed + 1))
 
 # A file too short for a header stops the run with the error box; OK ends the program.

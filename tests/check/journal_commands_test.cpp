@@ -1,0 +1,193 @@
+// --repair journals, --undo takes back, --history shows: the checker over a journal of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cas_bytes.h"
+#include "command.h"
+#include "errors.h"
+#include "fakes.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+using test::Bytes;
+using test::readFile;
+using test::writeFile;
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+class JournalCommands : public testing::Test {
+protected:
+    Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
+        std::ostringstream out, err;
+        const int status = runCommand(args, out, err, fs, journal);
+        return {status, out.str(), err.str()};
+    }
+
+    // Every file under "tapes", by name.
+    static std::map<std::string, Bytes> tapes() {
+        std::map<std::string, Bytes> files;
+        for (const auto& e : std::filesystem::directory_iterator("tapes"))
+            files[e.path().filename().string()] = readFile(e.path().string());
+        return files;
+    }
+
+    void writeTapes() {
+        std::filesystem::create_directory("tapes");
+        writeFile(tape("a.cas"), test::brokenCas(500));
+        writeFile(tape("b.cas"), test::brokenCas(600));
+        writeFile(tape("c.cas"), test::soundCas(700));
+        writeFile(tape("d.cas"), test::brokenCas(800));
+    }
+
+    static std::string tape(const std::string& name) {
+        return joinPath("tapes", name);
+    }
+
+    test::TempDir dir;
+    std::filesystem::path journalFolder = test::makeTempDir();
+    NativeName journal = joinPath(joinPath(journalFolder.string(), "state"), "repairs.jsonl");
+
+    ~JournalCommands() override { std::filesystem::remove_all(journalFolder); }
+};
+
+// What a user does: repairs a folder, changes one file, and takes the repairs back. Every other
+// file is byte for byte as before; the changed one is named and left as it is.
+TEST_F(JournalCommands, UndoTakesBackEveryRepairButOfAFileChangedSince) {
+    writeTapes();
+    const auto original = tapes();
+    EXPECT_EQ(run({"--repair", "tapes"}).status, 0);
+    writeFile(tape("b.cas"), test::over(readFile(tape("b.cas")), 2, "\x01"));
+    const Bytes changed = readFile(tape("b.cas"));
+
+    const Output undo = run({"--undo", "tapes"});
+    EXPECT_EQ(undo.status, 1) << undo.out << undo.err;
+    const std::string b = absolutePath(tape("b.cas"));
+    EXPECT_NE(undo.out.find("kept      " + b + ": changed since the repair\n"), std::string::npos)
+        << undo.out;
+    EXPECT_NE(undo.out.find("restored  " + absolutePath(tape("a.cas")) + "\n"), std::string::npos);
+    EXPECT_TRUE(undo.err.empty()) << undo.err;
+    auto now = tapes();
+    EXPECT_EQ(now["b.cas"], changed);
+    now["b.cas"] = original.at("b.cas");
+    EXPECT_EQ(now, original);
+
+    // Nothing is left to take back but the changed file's repair.
+    const Output again = run({"--undo", "tapes"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("nothing to undo  " + absolutePath(tape("a.cas"))),
+              std::string::npos)
+        << again.out;
+}
+
+TEST_F(JournalCommands, UndoOfWhatWasNeverRepairedIsNothingToDo) {
+    writeTapes();
+    const Output undo = run({"--undo", "tapes", tape("a.cas")});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.out, "nothing to undo: no repair of these paths is in the journal\n");
+}
+
+// One file named alone is taken back alone.
+TEST_F(JournalCommands, UndoOfOneFile) {
+    writeTapes();
+    run({"--repair", "tapes"});
+    const Output undo = run({"--undo", tape("d.cas")});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.out, "restored  " + absolutePath(tape("d.cas")) + "\n");
+    EXPECT_EQ(readFile(tape("d.cas")), test::brokenCas(800));
+    EXPECT_NE(readFile(tape("a.cas")), test::brokenCas(500));
+}
+
+TEST_F(JournalCommands, UndoInJsonIsAnObjectAFile) {
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    const Output undo = run({"--undo", "--json", "tapes"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.out, "{\"path\": \"" + absolutePath(tape("a.cas")) +
+                            "\", \"result\": \"restored\", \"reason\": null, \"before\": "
+                            "{\"blocks\":3,\"last\":116,\"program\":356}, \"after\": "
+                            "{\"blocks\":1,\"last\":1,\"program\":1}}\n");
+}
+
+// A journal that cannot be written stops the checker before it writes anything.
+TEST_F(JournalCommands, UnwritableJournalLeavesEveryTapeAsItWas) {
+    writeTapes();
+    const auto original = tapes();
+    writeFile(joinPath(journalFolder.string(), "state"), Bytes{'x'});  // a file, not a folder
+    const Output out = run({"--repair", "tapes"});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.err, "vorlind-check: cannot write the journal " + journal +
+                           ": error 75: path/file access error\n");
+    EXPECT_EQ(tapes(), original);
+    EXPECT_NE(out.out.find("tapes" + std::string(1, kPathSeparator) + "a.cas"), std::string::npos);
+    EXPECT_EQ(out.out.find("b.cas"), std::string::npos) << "the walk went on: " << out.out;
+}
+
+TEST_F(JournalCommands, DiskFullForTheJournalIs61) {
+    writeTapes();
+    const auto original = tapes();
+    test::FaultyFileSystem fs;
+    fs.failOn(test::FaultyFileSystem::Op::Append, 1, kDiskFull);
+    const Output out = run({"--repair", "tapes"}, fs);
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("error 61: disk full"), std::string::npos) << out.err;
+    EXPECT_EQ(tapes(), original);
+}
+
+TEST_F(JournalCommands, HistoryShowsTheRecordsOldestFirst) {
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    run({"--undo", tape("a.cas")});
+    run({"--repair", tape("d.cas")});
+    const Output all = run({"--history"});
+    EXPECT_EQ(all.status, 0);
+    std::istringstream lines(all.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 4u) << all.out;
+    const std::string a = absolutePath(tape("a.cas"));
+    const std::string pad(absolutePath(tape("a.cas")).size() - 4, ' ');
+    EXPECT_EQ(rows[0], "time                  action  path" + pad +
+                           "  blocks last program  ->  blocks last program");
+    EXPECT_EQ(rows[1].substr(20), "  repair  " + a + "       1    1       1  ->       3  116     356");
+    EXPECT_EQ(rows[2].substr(20), "  undo    " + a + "       3  116     356  ->       1    1       1");
+
+    const Output one = run({"--history", "--json", tape("d.cas")});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 1);
+    EXPECT_NE(one.out.find("\"action\": \"repair\""), std::string::npos);
+}
+
+// A damaged journal is read past, each bad line named on standard error.
+TEST_F(JournalCommands, DamagedLinesAreSkippedWithAWarning) {
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    std::string text;
+    for (const std::uint8_t c : readFile(journal)) text += static_cast<char>(c);
+    text = "garbage\n" + text + text.substr(0, 30);
+    writeFile(journal, Bytes(text.begin(), text.end()));
+    const Output undo = run({"--undo", "tapes"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.err, "vorlind-check: " + journal + ", line 1: skipped: no object at column 1\n" +
+                            "vorlind-check: " + journal + ", line 3: skipped: a string that does "
+                            "not end at column 31\n");
+    EXPECT_EQ(readFile(tape("a.cas")), test::brokenCas(500));
+}
+
+TEST_F(JournalCommands, ModesGoOneAtATime) {
+    const Output out = run({"--repair", "--undo", "."});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("one at a time"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlind::check
