@@ -15,7 +15,9 @@
 #include "fakes.h"
 #include "folders.h"
 #include "header.h"
+#include "journal.h"
 #include "ratio_reporter.h"
+#include "temp_dir.h"
 
 namespace vorlind::bench {
 namespace {
@@ -45,16 +47,34 @@ void floorRepair(const char* name) {
     ::close(fd);
 }
 
-void floorRun(const Folder& f) {
+// `journal`: a file open for appending, to which each repair first adds a line of a record's
+// length, as one write.
+void floorRun(const Folder& f, int journal = -1) {
+    static const std::string line(264, 'j');
     Header header{};
-    for (const auto& name : f.names)
-        if (!floorCheck(name.c_str(), header)) floorRepair(name.c_str());
+    for (const auto& name : f.names) {
+        if (floorCheck(name.c_str(), header)) continue;
+        if (journal >= 0 && ::write(journal, line.data(), line.size()) != std::ssize(line))
+            throw std::runtime_error("journal");
+        floorRepair(name.c_str());
+    }
+    // Onto the disk once a run.
+    if (journal >= 0) ::fsync(journal);
 }
 
-void run(benchmark::State& state, const std::string& kind, bool vorlind) {
+// `journalled`: each repair recorded in a journal file first, as the programs do; otherwise in
+// memory, which shows the journal's own cost by the difference.
+void run(benchmark::State& state, const std::string& kind, bool vorlind, bool journalled = false) {
     const Folder& f = folder(kind, static_cast<std::size_t>(state.range(0)), kLength);
     std::filesystem::current_path(f.path);
-    test::FakeWindow window;  // lists the folder, as the window does when it opens
+    const std::filesystem::path journalFolder = test::makeTempDir();
+    FileJournal journal(platformFileSystem(), (journalFolder / "repairs.jsonl").string());
+    const int floorJournal =
+        journalled ? ::open((journalFolder / "floor.jsonl").c_str(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)
+                   : -1;
+    // Lists the folder, as the window does when it opens.
+    test::FakeWindow window(platformFileSystem(), journalled ? &journal : nullptr);
     for (auto _ : state) {
         if (kind == "broken") {
             state.PauseTiming();
@@ -64,12 +84,14 @@ void run(benchmark::State& state, const std::string& kind, bool vorlind) {
         if (vorlind) {
             window.run();
         } else {
-            floorRun(f);
+            floorRun(f, floorJournal);
         }
     }
     if (vorlind && window.log.lines.size() != (kind == "broken" ? f.names.size() + 2 : 2u))
         state.SkipWithError("the run did not do the whole job");
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (floorJournal >= 0) ::close(floorJournal);
+    std::filesystem::remove_all(journalFolder);
 }
 
 void checkVorlind(benchmark::State& s) {
@@ -83,6 +105,12 @@ void repairVorlind(benchmark::State& s) {
 }
 void repairFloor(benchmark::State& s) {
     run(s, "broken", false);
+}
+void repairJournalled(benchmark::State& s) {
+    run(s, "broken", true, true);
+}
+void repairFloorJournalled(benchmark::State& s) {
+    run(s, "broken", false, true);
 }
 
 // The checker (vorlind-check) over a folder of sound files, its table written to nowhere,
@@ -131,6 +159,16 @@ BENCHMARK(checkVorlind)
 BENCHMARK(repairFloor)->Name("repair/floor")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairVorlind)
     ->Name("repair/vorlind")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(repairFloorJournalled)
+    ->Name("repair/floor+journal")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(repairJournalled)
+    ->Name("repair/vorlind+journal")
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);

@@ -22,16 +22,25 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    std::printf("\n%-40s %12s %12s %8s\n", "ratio to the floor", "vorlind ms", "floor ms", "ratio");
+    std::printf("\n%-40s %12s %12s %8s  %s\n", "ratio to the floor", "vorlind ms", "floor ms",
+                "ratio", "floor");
     for (const auto& [name, seconds] : seconds_) {
         const auto at = name.find("/vorlind");
         if (at == std::string::npos) continue;
-        std::string floorName = name;
-        floorName.replace(at, 8, "/floor");
-        const auto floor = seconds_.find(floorName);
-        if (floor == seconds_.end()) continue;
-        std::printf("%-40s %12.3f %12.3f %8.3f\n", name.c_str(), seconds * 1e3, floor->second * 1e3,
-                    seconds / floor->second);
+        // "repair/vorlind+journal/10000" stands against "repair/floor+journal/10000", which
+        // does the same job, and against "repair/floor/10000".
+        std::string sameJob = name;
+        sameJob.replace(at, 8, "/floor");
+        std::string plain = name;
+        const auto end = name.find('/', at + 1);
+        plain.replace(at, (end == std::string::npos ? name.size() : end) - at, "/floor");
+        for (const std::string& floorName : {sameJob, plain}) {
+            const auto floor = seconds_.find(floorName);
+            if (floor != seconds_.end())
+                std::printf("%-40s %12.3f %12.3f %8.3f  %s\n", name.c_str(), seconds * 1e3,
+                            floor->second * 1e3, seconds / floor->second, floorName.c_str());
+            if (plain == sameJob) break;
+        }
     }
     std::fflush(stdout);
 }

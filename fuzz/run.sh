@@ -10,7 +10,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$PWD/build/fuzz/corpus  # absolute: a target works in a folder of its own
-mkdir -p "$out/header_rules_fuzz" "$out/one_file_fuzz"
+mkdir -p "$out/header_rules_fuzz" "$out/one_file_fuzz" "$out/journal_reader_fuzz"
 
 le64() {  # a number as 8 bytes, low byte first
     local n=$1 i bytes=
@@ -28,7 +28,13 @@ for f in tests/data/*.[cC][aA][sS]; do
     { printf '\x00\x00\x00'; cat "$f"; } > "$out/one_file_fuzz/$name"
 done
 
-for target in header_rules_fuzz one_file_fuzz; do
+# Journal lines as the programs write them, of a repair and of its undo.
+record='{"time": "2026-12-13T10:42:07Z", "program": "vorlind 1.0", "action": "repair", "path": "/home/me/tapes/AS.CAS", "length": 11919, "identity": {"device": 2049, "inode": 131}, "before": {"blocks":93,"last":15,"program":11791}, "after": {"blocks":93,"last":15,"program":11775}}'
+printf '%s\n' "$record" > "$out/journal_reader_fuzz/repair"
+printf '%s\n%s\n' "$record" "$(sed 's/"repair"/"undo"/; s/11791/X/; s/11775/11791/; s/X/11775/' <<< "$record")" \
+    > "$out/journal_reader_fuzz/repair-and-undo"
+
+for target in header_rules_fuzz one_file_fuzz journal_reader_fuzz; do
     echo "== $target for $seconds s"
     "build/fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
         -max_len=70003 "$out/$target" 2>&1 | tail -n 12

@@ -73,11 +73,10 @@ public:
     // Never fails: everything was read by then.
     virtual void closeDirectory(Handle directory) = 0;
 
-    // A file written only at its end, that several programs may append to at once: the journal.
-    // Creates the file (only its owner may read it) and its missing folders (likewise), and
-    // makes sure it ends in a line break, so that a line torn by a crash stays a line of its
-    // own. Failures report 70 when not permitted, 61 for want of space, 75 for a folder on the
-    // way that is a file, and otherwise as an open does.
+    // A file written only at its end, that several programs may append to at once, and read:
+    // the journal. Creates the file (only its owner may read it) and its missing folders
+    // (likewise). Failures report 70 when not permitted, 61 for want of space, 75 for a folder
+    // on the way that is a file, and otherwise as an open does.
     virtual Handle openForAppend(const NativeName& path) = 0;
     // All the bytes in one append, which another program's append never splits.
     virtual void append(Handle file, std::span<const std::uint8_t> bytes) = 0;
@@ -88,8 +87,10 @@ public:
 // The real file system of the platform this is built for.
 FileSystem& platformFileSystem();
 
-// What parts the folders of a path: '/' on Linux, '\\' on Windows.
+// What parts the folders of a path: '/' on Linux, '\\' on Windows; and every character that
+// does ("/" on Linux, "\\/" on Windows).
 extern const char kPathSeparator;
+extern const char* const kPathSeparators;
 
 // The name of an entry of a directory, to open from the working directory.
 NativeName joinPath(const NativeName& directory, const NativeName& name);

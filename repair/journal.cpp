@@ -1,6 +1,7 @@
 #include "journal.h"
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 
@@ -51,25 +52,57 @@ std::optional<JournalRecord> refuse(std::string& why, const char* what) {
 
 }  // namespace
 
+namespace {
+
+void appendNumber(std::string& s, std::uint64_t n) {
+    char digits[24];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+void appendFields(std::string& s, const SizeFields& f) {
+    s.append("{\"blocks\":");
+    appendNumber(s, static_cast<std::uint64_t>(blockCount(f)));
+    s.append(",\"last\":");
+    appendNumber(s, f.lastBlockBytes);
+    s.append(",\"program\":");
+    appendNumber(s, static_cast<std::uint64_t>(programLength(f)));
+    s += '}';
+}
+
+}  // namespace
+
 std::string fieldsJson(const SizeFields& f) {
-    return "{\"blocks\":" + std::to_string(blockCount(f)) +
-           ",\"last\":" + std::to_string(f.lastBlockBytes) +
-           ",\"program\":" + std::to_string(programLength(f)) + "}";
+    std::string s;
+    appendFields(s, f);
+    return s;
 }
 
 std::string recordLine(const JournalRecord& r) {
-    std::string s = "{\"time\": ";
-    s.append(jsonString(r.time)).append(", \"program\": ").append(jsonString(r.program));
+    std::string s;
+    appendRecordLine(s, r);
+    return s;
+}
+
+void appendRecordLine(std::string& s, const JournalRecord& r) {
+    s.reserve(s.size() + 256 + 2 * r.path.size());
+    s.append("{\"time\": ");
+    appendJsonString(s, r.time);
+    s.append(", \"program\": ");
+    appendJsonString(s, r.program);
     s.append(", \"action\": \"").append(actionName(r.action)).append("\"");
     // A name that is not text is shown as the window shows it, and kept exactly beside.
     const bool text = isValidUtf8(r.path);
-    s.append(", \"path\": ").append(jsonString(text ? r.path : shownName(r.path)));
+    s.append(", \"path\": ");
+    appendJsonString(s, text ? r.path : shownName(r.path));
     if (!text) s.append(", \"path_base64\": \"").append(toBase64(r.path)).append("\"");
-    s.append(", \"length\": ").append(std::to_string(r.length));
+    s.append(", \"length\": ");
+    appendNumber(s, static_cast<std::uint64_t>(r.length));
     s.append(", \"identity\": ").append(identityJson(r.identity));
-    s.append(", \"before\": ").append(fieldsJson(r.before));
-    s.append(", \"after\": ").append(fieldsJson(r.after));
-    return s.append("}");
+    s.append(", \"before\": ");
+    appendFields(s, r.before);
+    s.append(", \"after\": ");
+    appendFields(s, r.after);
+    s += '}';
 }
 
 std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why) {
@@ -151,16 +184,24 @@ FileJournal::~FileJournal() {
 }
 
 void FileJournal::record(JournalRecord record) {
+    // The line is made in one buffer kept from record to record: a run writes thousands.
     try {
         if (path_.empty()) throw RunError(kPathFileAccess);
-        if (!file_) file_ = fs_.openForAppend(path_);
-        record.time = utcTime(clock_());
+        if (!file_) open();
+        // A run writes many records a second: the time is written out once a second.
+        const std::int64_t now = clock_();
+        if (now != second_ || time_.empty()) {
+            second_ = now;
+            time_ = utcTime(now);
+        }
+        record.time = time_;
         record.program = std::string("vorlind ") + kVersion;
-        record.path = absolutePath(record.path);
-        std::string line = recordLine(record);
-        line += '\n';
+        record.path = fullPath(record.path);
+        line_.clear();
+        appendRecordLine(line_, record);
+        line_ += '\n';
         fs_.append(*file_,
-                   std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+                   std::span(reinterpret_cast<const std::uint8_t*>(line_.data()), line_.size()));
         unsynced_ = true;
     } catch (const JournalError&) {
         throw;
@@ -169,7 +210,41 @@ void FileJournal::record(JournalRecord record) {
     }
 }
 
+void FileJournal::open() {
+    const FileSystem::Handle file = fs_.openForAppend(path_);
+    // A line torn by a crash in the middle of an append is ended first, so that the records
+    // after it stay lines of their own.
+    try {
+        const std::int64_t length = fs_.status(file).length;
+        std::uint8_t last = '\n';
+        if (length > 0) fs_.readAt(file, length - 1, {&last, 1});
+        static constexpr std::uint8_t kLineEnd[] = {'\n'};
+        if (last != '\n') fs_.append(file, kLineEnd);
+    } catch (...) {
+        try {
+            fs_.close(file);
+        } catch (...) {
+        }
+        throw;
+    }
+    file_ = file;
+}
+
+NativeName FileJournal::fullPath(const NativeName& name) {
+    const std::size_t cut = name.find_last_of(kPathSeparators);
+    const std::string_view base = cut == NativeName::npos ? name : std::string_view(name).substr(cut + 1);
+    // A name that ends in a folder of its own is no file a run writes; it is resolved whole.
+    if (base.empty() || base == "." || base == "..") return absolutePath(name);
+    NativeName folder = cut == NativeName::npos ? NativeName() : name.substr(0, cut + 1);
+    if (!folder_ || folder_->first != folder) {
+        NativeName full = absolutePath(joinPath(folder.empty() ? "." : folder, "."));
+        folder_.emplace(std::move(folder), std::move(full));
+    }
+    return joinPath(folder_->second, NativeName(base));
+}
+
 void FileJournal::flush() {
+    folder_.reset();
     if (!file_ || !unsynced_) return;
     try {
         fs_.sync(*file_);

@@ -47,6 +47,7 @@ std::string fieldsJson(const SizeFields& fields);
 
 // The record as one line of JSON, without the line break.
 std::string recordLine(const JournalRecord& record);
+void appendRecordLine(std::string& line, const JournalRecord& record);
 // A line read back; on failure `why` says what is wrong with it. A record that could lead to a
 // wrong write (a field out of its range, a repair whose written fields are not those of its
 // length) is refused as firmly as a line that is not JSON.
@@ -84,6 +85,7 @@ public:
 
     // Fills in the time, the program and the full path.
     void record(JournalRecord record) override;
+    // Also forgets the folders resolved: a folder renamed between two runs is named anew.
     void flush() override;
 
     const NativeName& path() const { return path_; }
@@ -92,8 +94,18 @@ private:
     FileSystem& fs_;
     NativeName path_;
     Clock clock_;
+    void open();
+    // The full path of a file, its folder resolved.
+    NativeName fullPath(const NativeName& name);
+
     std::optional<FileSystem::Handle> file_;
     bool unsynced_ = false;
+    std::int64_t second_ = 0;
+    std::string time_;
+    std::string line_;
+    // The last folder resolved, as named and in full: a run's files share one folder, and
+    // resolving it anew for each costs three system calls, a tenth of a repair.
+    std::optional<std::pair<NativeName, NativeName>> folder_;
 };
 
 // The journal's place: VORLIND_JOURNAL when set; otherwise $XDG_STATE_HOME/vorlind/repairs.jsonl

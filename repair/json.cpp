@@ -1,5 +1,6 @@
 #include "json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -7,11 +8,27 @@
 
 namespace vorlind {
 
+namespace {
+
+bool needsEscape(char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+}  // namespace
+
 std::string jsonString(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
+    appendJsonString(out, s);
+    return out;
+}
+
+void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
-    for (const char c : s) {
+    // A name is most often plain: taken whole, not a character at a time.
+    const auto plain = std::find_if(s.begin(), s.end(), needsEscape);
+    out.append(s.begin(), plain);
+    for (const char c : s.substr(static_cast<std::size_t>(plain - s.begin()))) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -24,7 +41,6 @@ std::string jsonString(std::string_view s) {
         }
     }
     out += '"';
-    return out;
 }
 
 namespace {

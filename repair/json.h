@@ -13,6 +13,7 @@ namespace vorlind {
 
 // A JSON string literal of UTF-8 text, quotes included; control characters are escaped.
 std::string jsonString(std::string_view utf8);
+void appendJsonString(std::string& out, std::string_view utf8);
 
 // Base64 (RFC 4648, with padding), for names whose bytes are not text.
 std::string toBase64(std::string_view bytes);

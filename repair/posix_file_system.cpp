@@ -141,16 +141,6 @@ public:
                        0600);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw createError(errno);
-        try {
-            const FileStatus s = status(f);
-            std::uint8_t last = '\n';
-            if (s.length > 0) readAt(f, s.length - 1, {&last, 1});
-            static constexpr std::uint8_t kLineEnd[] = {'\n'};
-            if (last != '\n') append(f, kLineEnd);
-        } catch (...) {
-            ::close(f);
-            throw;
-        }
         return f;
     }
 
@@ -196,6 +186,7 @@ FileSystem& platformFileSystem() {
 }
 
 extern const char kPathSeparator = '/';
+extern const char* const kPathSeparators = "/";
 
 NativeName joinPath(const NativeName& directory, const NativeName& name) {
     NativeName path;

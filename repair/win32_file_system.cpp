@@ -41,6 +41,16 @@ void query(HANDLE h, void* out, ULONG size, FILE_INFORMATION_CLASS what) {
     if (got < 0) throw ioError(::RtlNtStatusToDosError(got));
 }
 
+// The error of a CreateFileW that failed: a directory under the name is refused as "access
+// denied", but it is no file; any other failure as `otherwise` says.
+RunError openFailure(const std::wstring& wide, RunError (*otherwise)(SystemCode)) {
+    const DWORD err = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return RunError(kPathFileAccess, err);
+    return otherwise(err);
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
     Handle open(const NativeName& name, Access access) override {
@@ -52,14 +62,7 @@ public:
         HANDLE h = ::CreateFileW(wide.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                  read ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            const DWORD err = ::GetLastError();
-            // A directory under a listed name is refused as "access denied"; it is no file.
-            const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                throw RunError(kPathFileAccess, err);
-            throw openError(err);
-        }
+        if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, openError);
         return reinterpret_cast<Handle>(h);
     }
 
@@ -179,25 +182,8 @@ public:
         HANDLE h = ::CreateFileW(wide.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            const DWORD err = ::GetLastError();
-            const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                throw RunError(kPathFileAccess, err);
-            throw createError(err);
-        }
-        const Handle file = reinterpret_cast<Handle>(h);
-        try {
-            const FileStatus s = status(file);
-            std::uint8_t last = '\n';
-            if (s.length > 0) readAt(file, s.length - 1, {&last, 1});
-            static constexpr std::uint8_t kLineEnd[] = {'\n'};
-            if (last != '\n') append(file, kLineEnd);
-        } catch (...) {
-            ::CloseHandle(h);
-            throw;
-        }
-        return file;
+        if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, createError);
+        return reinterpret_cast<Handle>(h);
     }
 
     void append(Handle file, std::span<const std::uint8_t> bytes) override {
@@ -241,6 +227,7 @@ FileSystem& platformFileSystem() {
 }
 
 extern const char kPathSeparator = '\\';
+extern const char* const kPathSeparators = "\\/";
 
 NativeName joinPath(const NativeName& directory, const NativeName& name) {
     NativeName path;

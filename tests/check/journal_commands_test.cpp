@@ -11,6 +11,7 @@
 #include "command.h"
 #include "errors.h"
 #include "fakes.h"
+#include "json.h"
 #include "temp_dir.h"
 
 namespace vorlind::check {
@@ -112,8 +113,8 @@ TEST_F(JournalCommands, UndoInJsonIsAnObjectAFile) {
     run({"--repair", tape("a.cas")});
     const Output undo = run({"--undo", "--json", "tapes"});
     EXPECT_EQ(undo.status, 0);
-    EXPECT_EQ(undo.out, "{\"path\": \"" + absolutePath(tape("a.cas")) +
-                            "\", \"result\": \"restored\", \"reason\": null, \"before\": "
+    EXPECT_EQ(undo.out, "{\"path\": " + jsonString(absolutePath(tape("a.cas"))) +
+                            ", \"result\": \"restored\", \"reason\": null, \"before\": "
                             "{\"blocks\":3,\"last\":116,\"program\":356}, \"after\": "
                             "{\"blocks\":1,\"last\":1,\"program\":1}}\n");
 }

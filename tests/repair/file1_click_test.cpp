@@ -135,7 +135,7 @@ TEST_F(OneFile, RecordIsInTheJournalBeforeTheFirstWrite) {
     writeFile("x.cas", test::brokenCas(1000));
     const NativeName journalFile = joinPath(test::makeTempDir().string(), "repairs.jsonl");
     FaultyFileSystem fs;
-    FileJournal journal(fs, journalFile);
+    std::optional<FileJournal> journal(std::in_place, fs, journalFile);
     std::vector<JournalRecord> atFirstWrite;
     fs.beforeCall = [&](Op op) {
         if (op != Op::Write || !atFirstWrite.empty()) return;
@@ -143,8 +143,9 @@ TEST_F(OneFile, RecordIsInTheJournalBeforeTheFirstWrite) {
                                    [](std::size_t, const std::string&) { ADD_FAILURE(); });
         EXPECT_EQ(readFile("x.cas"), test::brokenCas(1000));
     };
-    FakeWindow w(fs, &journal);
+    FakeWindow w(fs, &*journal);
     w.check(0);
+    journal.reset();  // closed, so that Windows lets its folder go
     EXPECT_TRUE(w.program.reported.empty());
     ASSERT_EQ(atFirstWrite.size(), 1u);
     const JournalRecord& r = atFirstWrite[0];

@@ -118,6 +118,27 @@ run_case "unreadable file" stops 'broken 500 m.cas' : 'chmod 644 m.cas; zeros m.
 PRE_CHMOD='chmod 444 m.cas'
 run_case "read-only file that needs repair" stops 'broken 500 m.cas' : 'zeros m.cas 500'
 
+# press_expecting_box NAME CHECK: presses the button of the program started; the error box
+# must show, and after OK the program ends with a non-zero status; CHECK then holds in $work.
+press_expecting_box() {
+    local name=$1 check=$2 result=ok box
+    press "$main" space
+    if box=$(window '^Vorlind$'); then
+        press "$box" Return
+        [ "$(finish)" -ne 0 ] || result="ended with status 0"
+    else
+        result="no error box"
+    fi
+    chmod 755 "$work"
+    (cd "$work" && eval "$check") || result="after it: $check"
+    if [ "$result" = ok ]; then
+        echo "ok   $name"; passed=$((passed + 1))
+    else
+        echo "FAIL $name: $result"; failed=$((failed + 1))
+    fi
+    rm -rf "$work"; work=
+}
+
 # A folder the user may enter but not read: the press shows the error box instead of a count, and
 # nothing in it changes.
 work=$(mktemp -d)
@@ -125,22 +146,7 @@ broken 1000 "$work/a.cas"
 [ "$(id -u)" -eq 0 ] && chown -R -h 65534:65534 "$work"
 chmod 333 "$work"
 start
-press "$main" space
-result=ok
-if box=$(window '^Vorlind$'); then
-    press "$box" Return
-    [ "$(finish)" -ne 0 ] || result="ended with status 0"
-else
-    result="no error box"
-fi
-chmod 755 "$work"
-zeros "$work/a.cas" 1000 || result="a.cas changed"
-if [ "$result" = ok ]; then
-    echo "ok   unreadable folder"; passed=$((passed + 1))
-else
-    echo "FAIL unreadable folder: $result"; failed=$((failed + 1))
-fi
-rm -rf "$work"; work=
+press_expecting_box "unreadable folder" 'zeros a.cas 1000'
 
 # A journal that cannot be written: the press shows the error box before the first file is
 # written, and no tape changes.
@@ -154,21 +160,7 @@ chmod 555 "$journal/locked"
 VORLIND_JOURNAL=$journal/locked/repairs.jsonl
 start
 VORLIND_JOURNAL=$journal/repairs.jsonl
-press "$main" space
-result=ok
-if box=$(window '^Vorlind$'); then
-    press "$box" Return
-    [ "$(finish)" -ne 0 ] || result="ended with status 0"
-else
-    result="no error box"
-fi
-zeros "$work/a.cas" 1000 && zeros "$work/z.cas" 1000 || result="a tape changed"
-if [ "$result" = ok ]; then
-    echo "ok   journal that cannot be written"; passed=$((passed + 1))
-else
-    echo "FAIL journal that cannot be written: $result"; failed=$((failed + 1))
-fi
-rm -rf "$work"; work=
+press_expecting_box "journal that cannot be written" 'zeros a.cas 1000 && zeros z.cas 1000'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
