@@ -52,12 +52,18 @@ std::optional<JournalRecord> refuse(std::string& why, const char* what) {
 
 }  // namespace
 
-namespace {
-
 void appendNumber(std::string& s, std::uint64_t n) {
     char digits[24];
     s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
+
+std::string identityJson(const FileId& id) {
+    std::string s;
+    appendIdentity(s, id);
+    return s;
+}
+
+namespace {
 
 void appendFields(std::string& s, const SizeFields& f) {
     s.append("{\"blocks\":");
@@ -97,7 +103,8 @@ void appendRecordLine(std::string& s, const JournalRecord& r) {
     if (!text) s.append(", \"path_base64\": \"").append(toBase64(r.path)).append("\"");
     s.append(", \"length\": ");
     appendNumber(s, static_cast<std::uint64_t>(r.length));
-    s.append(", \"identity\": ").append(identityJson(r.identity));
+    s.append(", \"identity\": ");
+    appendIdentity(s, r.identity);
     s.append(", \"before\": ");
     appendFields(s, r.before);
     s.append(", \"after\": ");
@@ -164,7 +171,10 @@ std::string utcTime(std::int64_t seconds) {
 }
 
 FileJournal::FileJournal(FileSystem& fs, NativeName path, Clock clock)
-    : fs_(fs), path_(std::move(path)), clock_(std::move(clock)) {
+    : fs_(fs),
+      path_(std::move(path)),
+      clock_(std::move(clock)),
+      program_(std::string("vorlind ") + kVersion) {
     if (!clock_) {
         clock_ = [] {
             return std::chrono::duration_cast<std::chrono::seconds>(
@@ -195,7 +205,7 @@ void FileJournal::record(JournalRecord record) {
             time_ = utcTime(now);
         }
         record.time = time_;
-        record.program = std::string("vorlind ") + kVersion;
+        record.program = program_;
         record.path = fullPath(record.path);
         line_.clear();
         appendRecordLine(line_, record);

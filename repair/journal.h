@@ -44,6 +44,8 @@ struct JournalRecord {
 
 // {"blocks":93,"last":15,"program":11775}
 std::string fieldsJson(const SizeFields& fields);
+// A number in decimal, at the end of `out`.
+void appendNumber(std::string& out, std::uint64_t n);
 
 // The record as one line of JSON, without the line break.
 std::string recordLine(const JournalRecord& record);
@@ -54,6 +56,7 @@ void appendRecordLine(std::string& line, const JournalRecord& record);
 std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why);
 
 // The record's identity as JSON, and back: what it holds differs by platform.
+void appendIdentity(std::string& out, const FileId& id);
 std::string identityJson(const FileId& id);
 std::optional<FileId> identityFromJson(const JsonValue& value);
 
@@ -102,6 +105,7 @@ private:
     bool unsynced_ = false;
     std::int64_t second_ = 0;
     std::string time_;
+    std::string program_;
     std::string line_;
     // The last folder resolved, as named and in full: a run's files share one folder, and
     // resolving it anew for each costs three system calls, a tenth of a repair.

@@ -31,9 +31,12 @@ NativeName journalPath() {
 }
 
 // The device and the inode: what the write checks before it writes.
-std::string identityJson(const FileId& id) {
-    return "{\"device\": " + std::to_string(id.volume) + ", \"inode\": " + std::to_string(id.index) +
-           "}";
+void appendIdentity(std::string& out, const FileId& id) {
+    out.append("{\"device\": ");
+    appendNumber(out, id.volume);
+    out.append(", \"inode\": ");
+    appendNumber(out, id.index);
+    out += '}';
 }
 
 std::optional<FileId> identityFromJson(const JsonValue& value) {

@@ -32,8 +32,10 @@ NativeName journalPath() {
 
 // The file's number on its volume: what the write checks before it writes. The volume's serial
 // number is left out, as the write leaves it out (see status()).
-std::string identityJson(const FileId& id) {
-    return "{\"index\": " + std::to_string(id.index) + "}";
+void appendIdentity(std::string& out, const FileId& id) {
+    out.append("{\"index\": ");
+    appendNumber(out, id.index);
+    out += '}';
 }
 
 std::optional<FileId> identityFromJson(const JsonValue& value) {
