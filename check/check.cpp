@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "listing.h"
 #include "shown_name.h"
+#include "tape_recording.h"
 
 namespace vorlind::check {
 
@@ -73,8 +74,30 @@ private:
         } catch (const RunError& e) {
             row.error = e.number();
         }
+        if (options_.wavFolder) record(native, row);
         row.path = shown ? std::move(*shown) : std::move(native);
         found_(std::move(row));
+    }
+
+    // After the check (and a repair), never instead of it: the CAS file is only read here.
+    void record(const NativeName& native, Row& row) {
+        if (row.error != 0) {
+            row.notRecorded = errorText(row.error);
+            return;
+        }
+        const NativeName wav = joinPath(*options_.wavFolder, wavName(native));
+        try {
+            const auto done = recordTape(fs_, native, wav, options_.force, options_.loud);
+            if (const auto* why = std::get_if<NotRecordable>(&done)) {
+                row.notRecorded = notRecordableReason(*why);
+                return;
+            }
+            row.recordedBytes = std::get<std::size_t>(done);
+            row.wav = shownName(wav);
+        } catch (const RunError& e) {
+            row.notRecorded = errorText(e.number());
+            if (e.number() == kFileExists) row.notRecorded += " (--force replaces it)";
+        }
     }
 
     FileSystem& fs_;
@@ -158,6 +181,14 @@ void Tally::add(const Row& row) {
     if (hasReasons(state)) ++reasons_[reasonRow(state)][static_cast<std::size_t>(row.reason)];
     // A folder that could not be read whole is a row but no file.
     if (!row.folder) ++files_;
+    if (row.wav) ++recorded_;
+}
+
+std::string Tally::recordingSummary() const {
+    std::string s = std::to_string(files_) + (files_ == 1 ? " file: " : " files: ");
+    s.append(std::to_string(recorded_)).append(" recorded");
+    if (recorded_ != files_) s.append(", ").append(std::to_string(files_ - recorded_)).append(" not recorded");
+    return s;
 }
 
 std::string Tally::summary() const {

@@ -20,6 +20,10 @@ struct Options {
     // The journal's commands instead of the check.
     bool undo = false;
     bool history = false;
+    // --wav: each tape recorded as a WAV file in this folder, after the check (and repair).
+    std::optional<NativeName> wavFolder = std::nullopt;
+    bool force = false;  // replace a WAV that is there
+    bool loud = false;   // at full scale
 };
 
 // What was found of one file, or of a folder that could not be read whole.
@@ -33,6 +37,10 @@ struct Row {
     bool repaired = false;
     int error = 0;        // the error number, where something failed
     bool folder = false;  // the row of a folder that could not be read whole
+    // With --wav: the recording written and how many program bytes it holds, or why none was.
+    std::optional<std::string> wav;
+    std::size_t recordedBytes = 0;
+    std::string notRecorded;
 };
 
 // The state as the output names it: sound, repair, repaired, not-a-tape, too-short, too-long,
@@ -58,12 +66,16 @@ public:
     // 0: every file sound or no tape (or, with `repair`, every repair done); 1: some file needs
     // repair; 2: some file too short, too long, or in error.
     int exitStatus() const;
+    // With --wav: "25 files: 23 recorded, 2 not recorded"; 0 when every file was recorded, else 2.
+    std::string recordingSummary() const;
+    int recordingStatus() const { return recorded_ == files_ ? 0 : 2; }
 
     static constexpr std::size_t kStates = 7;   // sound ... error, as stateName names them
     static constexpr std::size_t kReasons = 5;  // Reason's values
 
 private:
     std::size_t files_ = 0;
+    std::size_t recorded_ = 0;
     std::size_t counts_[kStates] = {};
     std::size_t reasons_[2][kReasons] = {};  // of repair and repaired, by reason
 };

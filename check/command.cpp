@@ -17,6 +17,7 @@ constexpr const char* kUsage =
     "Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n"
     "       vorlind-check [--recursive] [--json] --undo PATH...\n"
     "       vorlind-check [--recursive] [--json] --history [PATH...]\n"
+    "       vorlind-check [--recursive] [--json] [--repair] [--force] [--loud] --wav OUTDIR PATH...\n"
     "Checks the header of TVC tape files (.cas) against their length, and says of each file\n"
     "what a repair would do; writes nothing unless --repair is given.\n"
     "\n"
@@ -29,6 +30,10 @@ constexpr const char* kUsage =
     "  --undo       take back the newest repair not yet undone of each file PATH names (a file,\n"
     "               or the files of a folder), where the file still holds what the repair wrote\n"
     "  --history    the journal's records of the files PATH names (all when none)\n"
+    "  --wav OUTDIR record each tape as OUTDIR/NAME.wav, a recording a TVC loads (after the\n"
+    "               check, and the repair with --repair); the CAS files are only read\n"
+    "  --force      with --wav: replace a WAV that is there\n"
+    "  --loud       with --wav: record at full scale instead of half\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -37,7 +42,7 @@ constexpr const char* kUsage =
     "Exit status: 0 every file sound or no tape (with --repair: every repair done); 1 some file\n"
     "needs repair; 2 some file too short, too long or in error, or a usage error.\n"
     "With --undo: 0 every file restored, or nothing to undo; 1 some file kept as it is; 2 an\n"
-    "error.\n"
+    "error. With --wav: 0 every file recorded; 2 some file not.\n"
     "\n"
     "The journal: VORLIND_JOURNAL when set, else $XDG_STATE_HOME/vorlind/repairs.jsonl\n"
     "(~/.local/state/vorlind/repairs.jsonl; %LOCALAPPDATA%\\Vorlind\\repairs.jsonl on Windows).\n";
@@ -53,7 +58,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                FileSystem& fs, const NativeName& journalFile) {
     Options options;
     bool optionsEnd = false;
-    for (const std::string& a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
             options.paths.push_back(a);
         } else if (a == "--") {
@@ -74,16 +80,36 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             options.undo = true;
         } else if (a == "--history") {
             options.history = true;
+        } else if (a == "--wav") {
+            if (i + 1 == args.size()) return usageError(err, "--wav needs an OUTDIR");
+            options.wavFolder = args[++i];
+        } else if (a == "--force") {
+            options.force = true;
+        } else if (a == "--loud") {
+            options.loud = true;
         } else {
             return usageError(err, "unknown option '" + a + "'");
         }
     }
     if (options.repair + options.undo + options.history > 1)
         return usageError(err, "--repair, --undo and --history go one at a time");
+    if ((options.force || options.loud) && !options.wavFolder)
+        return usageError(err, "--force and --loud go with --wav");
+    if (options.wavFolder && (options.undo || options.history))
+        return usageError(err, "--wav goes with the check or --repair");
     FileJournal journal(fs, journalFile);
     if (options.history) return runHistory(options, out, err, fs, journal.path());
     if (options.paths.empty()) return usageError(err, "no PATH given");
     if (options.undo) return runUndo(options, out, err, fs, journal);
+    if (options.wavFolder) {
+        try {
+            fs.makeFolder(*options.wavFolder);
+        } catch (const RunError& e) {
+            err << "vorlind-check: cannot make the folder " << shownName(*options.wavFolder)
+                << ": " << errorText(e.number()) << '\n';
+            return 2;
+        }
+    }
 
     Tally tally;
     std::vector<Row> rows;
@@ -91,6 +117,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         tally.add(row);
         if (options.json) {
             out << jsonLine(row) << '\n';
+        } else if (options.wavFolder) {
+            out << recordingLine(row) << '\n';
         } else {
             rows.push_back(std::move(row));
         }
@@ -101,9 +129,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         journal.flush();
     } catch (const JournalError& e) {
         // No file is written without its record: the files after this one are left unchecked.
-        err << "vorlind-check: cannot write the journal " << shownName(journal.path())
-            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        err << "vorlind-check: cannot write the journal " << shownName(journal.path()) << ": "
+            << errorText(e.number()) << '\n';
         status = 2;
+    }
+    if (options.wavFolder) {
+        if (!options.json) out << tally.recordingSummary() << '\n';
+        out.flush();
+        return std::max(status, tally.recordingStatus());
     }
     if (!options.json) writeTable(out, rows, tally);
     out.flush();

@@ -87,22 +87,19 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
             line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
             line.append(shownName(path));
             if (!reason.empty()) line.append(": ").append(reason);
-            if (error) {
-                line.append(": error ").append(std::to_string(error)).append(": ");
-                line.append(errorMeaning(error));
-            }
+            if (error) line.append(": ").append(errorText(error));
             out << line << '\n';
         }
         journal.flush();
     } catch (const JournalError& e) {
         out.flush();
-        err << "vorlind-check: cannot write the journal " << shownName(journal.path())
-            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        err << "vorlind-check: cannot write the journal " << shownName(journal.path()) << ": "
+            << errorText(e.number()) << '\n';
         return 2;
     } catch (const RunError& e) {
         out.flush();
-        err << "vorlind-check: cannot read the journal " << shownName(journal.path())
-            << ": error " << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        err << "vorlind-check: cannot read the journal " << shownName(journal.path()) << ": "
+            << errorText(e.number()) << '\n';
         return 2;
     }
     out.flush();
@@ -115,8 +112,8 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     try {
         records = readRecords(fs, journalFile, err);
     } catch (const RunError& e) {
-        err << "vorlind-check: cannot read the journal " << shownName(journalFile) << ": error "
-            << e.number() << ": " << errorMeaning(e.number()) << '\n';
+        err << "vorlind-check: cannot read the journal " << shownName(journalFile) << ": "
+            << errorText(e.number()) << '\n';
         return 2;
     }
     if (!options.paths.empty()) {

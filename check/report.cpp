@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "errors.h"
 #include "journal.h"
 #include "json.h"
 
@@ -44,6 +45,21 @@ void appendFields(std::string& line, const SizeFields& f) {
     number(line, programLength(f), 8);
 }
 
+std::string recordingLine(const Row& row) {
+    std::string line;
+    if (row.folder) {
+        left(line, "error", 14);
+        return line.append(row.path).append(": ").append(errorText(row.error));
+    }
+    if (row.wav) {
+        left(line, "recorded", 14);
+        line.append(row.path).append(" -> ").append(*row.wav).append(" (");
+        return line.append(std::to_string(row.recordedBytes)).append(" bytes)");
+    }
+    left(line, "not recorded", 14);
+    return line.append(row.path).append(": ").append(row.notRecorded);
+}
+
 std::string jsonLine(const Row& row) {
     // Appended piece by piece: g++ 12 at -O2 takes chains of string + for overlapping copies
     // (-Wrestrict).
@@ -60,6 +76,12 @@ std::string jsonLine(const Row& row) {
     s.append(",\"before\":").append(jsonFields(row.before));
     s.append(",\"after\":").append(jsonFields(row.after));
     if (row.error != 0) s.append(",\"error\":").append(std::to_string(row.error));
+    if (row.wav) {
+        s.append(",\"wav\":").append(jsonString(*row.wav));
+        s.append(",\"recorded\":").append(std::to_string(row.recordedBytes));
+    } else if (!row.notRecorded.empty()) {
+        s.append(",\"wav\":null,\"not_recorded\":").append(jsonString(row.notRecorded));
+    }
     return s.append("}");
 }
 

@@ -18,6 +18,10 @@ void appendFields(std::string& line, const SizeFields& fields);
 // One row as one JSON object, without the line's end.
 std::string jsonLine(const Row& row);
 
+// With --wav, one file's line: "recorded      PATH -> WAV (N bytes)", "not recorded  PATH: why";
+// a folder that could not be read whole: "error         PATH: error N: meaning".
+std::string recordingLine(const Row& row);
+
 // The rows as a table aligned in columns under a heading, then the tally's summary.
 void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& tally);
 

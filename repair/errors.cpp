@@ -10,6 +10,8 @@ const char* errorMeaning(int number) {
             return "file not found";
         case kDeviceIo:
             return "device I/O error";
+        case kFileExists:
+            return "file already exists";
         case kDiskFull:
             return "disk full";
         case kPermissionDenied:
@@ -19,6 +21,10 @@ const char* errorMeaning(int number) {
         default:
             return "error";
     }
+}
+
+std::string errorText(int number) {
+    return "error " + std::to_string(number) + ": " + errorMeaning(number);
 }
 
 }  // namespace vorlind

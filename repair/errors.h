@@ -11,6 +11,7 @@ enum ErrorNumber : int {
     kOverflow = 6,
     kFileNotFound = 53,
     kDeviceIo = 57,
+    kFileExists = 58,
     kDiskFull = 61,
     kPermissionDenied = 70,
     kPathFileAccess = 75,
@@ -48,5 +49,7 @@ public:
 
 // What a number means, in English: "file not found".
 const char* errorMeaning(int number);
+// "error 53: file not found".
+std::string errorText(int number);
 
 }  // namespace vorlind

@@ -82,6 +82,12 @@ public:
     virtual void append(Handle file, std::span<const std::uint8_t> bytes) = 0;
     // Onto the disk, past a power cut.
     virtual void sync(Handle file) = 0;
+
+    // A new file to write, or with `replace` one emptied in its place; never a link's target.
+    // An existing file without `replace` is 58.
+    virtual Handle create(const NativeName& path, bool replace) = 0;
+    // A folder and any of its missing parents; one that exists is no failure.
+    virtual void makeFolder(const NativeName& path) = 0;
 };
 
 // The real file system of the platform this is built for.

@@ -134,7 +134,7 @@ public:
     void closeDirectory(Handle directory) override { ::closedir(dir(directory)); }
 
     Handle openForAppend(const NativeName& path) override {
-        makeFolders(path.substr(0, path.find_last_of('/') + 1));
+        makeFolders(path.substr(0, path.find_last_of('/') + 1), 0700);
         int f;
         do {
             f = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -159,14 +159,34 @@ public:
         if (::fsync(fd(file)) != 0) throw ioError(errno);
     }
 
+    Handle create(const NativeName& path, bool replace) override {
+        // A link planted under the name is not followed: the file written is the one named.
+        const int how = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                        (replace ? O_TRUNC : O_EXCL);
+        int f;
+        do {
+            f = ::open(path.c_str(), how, 0666);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) throw errno == EEXIST ? RunError(kFileExists, errno) : createError(errno);
+        try {
+            status(f);  // a FIFO or device under the name is no file to fill
+        } catch (...) {
+            ::close(f);
+            throw;
+        }
+        return f;
+    }
+
+    void makeFolder(const NativeName& path) override { makeFolders(joinPath(path, ""), 0777); }
+
 private:
-    // Each missing folder of the path, made for its owner alone: what the journal says of a
-    // person's files is no one else's to read.
-    static void makeFolders(const NativeName& folders) {
+    // Each missing folder of the path (up to its last '/'): for the journal's, `mode` 0700, since
+    // what it says of a person's files is no one else's to read.
+    static void makeFolders(const NativeName& folders, mode_t mode) {
         for (std::size_t end = folders.find('/', 1); end != NativeName::npos;
              end = folders.find('/', end + 1)) {
             const NativeName folder = folders.substr(0, end);
-            if (::mkdir(folder.c_str(), 0700) == 0) continue;
+            if (::mkdir(folder.c_str(), mode) == 0) continue;
             const int err = errno;
             struct stat st;
             if (::stat(folder.c_str(), &st) == 0) {

@@ -197,8 +197,25 @@ public:
         if (!::FlushFileBuffers(handle(file))) throw ioError(::GetLastError());
     }
 
+    Handle create(const NativeName& path, bool replace) override {
+        const std::wstring wide = systemPath(path);
+        HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+                                 replace ? CREATE_ALWAYS : CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS)
+                throw RunError(kFileExists, ERROR_FILE_EXISTS);
+            throw openFailure(wide, createError);
+        }
+        return reinterpret_cast<Handle>(h);
+    }
+
+    void makeFolder(const NativeName& path) override {
+        makeFolders(longPathForm(fullPath(widen(path))) + L"\\");
+    }
+
 private:
-    // Each missing folder of the path; an existing one is left as it is.
+    // Each missing folder of the path, up to its last '\\'; an existing one is left as it is.
     static void makeFolders(const std::wstring& path) {
         // Past the root: "C:\", "\\server\share\", or their long forms.
         std::size_t from = path.find(L'\\', path.starts_with(L"\\\\?\\") ? 4 : 0);

@@ -91,6 +91,16 @@ void FaultyFileSystem::sync(Handle file) {
     real_.sync(file);
 }
 
+FileSystem::Handle FaultyFileSystem::create(const NativeName& path, bool replace) {
+    count(Op::Create);
+    return real_.create(path, replace);
+}
+
+void FaultyFileSystem::makeFolder(const NativeName& path) {
+    count(Op::MakeFolder);
+    real_.makeFolder(path);
+}
+
 FakeWindow::FakeWindow(FileSystem& fs, Journal* journal)
     : ports{files, log, pacedWindow, program, fs, journal ? *journal : recorded} {
     Listing listing = listWorkingDirectory(fs);

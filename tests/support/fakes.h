@@ -31,6 +31,8 @@ public:
         OpenForAppend,
         Append,
         Sync,
+        Create,
+        MakeFolder,
     };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
@@ -57,6 +59,8 @@ public:
     Handle openForAppend(const NativeName& path) override;
     void append(Handle file, std::span<const std::uint8_t> bytes) override;
     void sync(Handle file) override;
+    Handle create(const NativeName& path, bool replace) override;
+    void makeFolder(const NativeName& path) override;
 
 private:
     struct Fault {

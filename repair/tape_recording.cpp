@@ -1,0 +1,284 @@
+// The TVC's tape format. Every number below was checked against two public descriptions of it,
+// and where they differ the one the TVC's own ROM follows is taken: MAME's TVC cassette code
+// (src/lib/formats/tvc_cas.cpp, "Support for Videoton TVC .cas files"), and the format page it
+// cites (tvc.homeserver.hu, "konvertformatum").
+#include "tape_recording.h"
+
+#include <algorithm>
+#include <array>
+
+#include "errors.h"
+#include "header.h"
+
+namespace vorlind {
+
+namespace {
+
+// Offsets in the CAS file's 144-byte header (MAME: header[0x81], [0x82], [0x83], [0x84]).
+constexpr std::size_t kCasTypeOffset = 0;        // 0x11 buffered, 0x01 not
+constexpr std::size_t kProgramTypeOffset = 129;  // the program's type
+constexpr std::size_t kAutorunOffset = 132;
+
+constexpr std::uint8_t kBuffered = 0x11;
+
+// A sector holds 256 bytes at most, its size byte 0 meaning 256; a block's sector count is one
+// byte, so a program fills 255 sectors at most.
+constexpr std::size_t kSectorBytes = 256;
+constexpr std::size_t kMostSectors = 255;
+
+// The block header: 00 6A, the block's type (FF the header block, 00 the data block), 11, the
+// write protection (00: none), the number of sectors.
+constexpr std::uint8_t kHeaderBlockType = 0xFF;
+constexpr std::uint8_t kDataBlockType = 0x00;
+
+// The frequencies of one cycle (MAME: TVC64_BIT0_FREQ, _BIT1_FREQ, _PRE_FREQ, _SYNC_FREQ).
+constexpr int kZeroHz = 1812;
+constexpr int kOneHz = 2577;
+constexpr int kLeadHz = 2128;
+constexpr int kSyncHz = 1359;
+
+// The lead tone before each block, and the cycles after it (MAME: 10240, 5120 and 5).
+constexpr int kHeaderLead = 10240;
+constexpr int kDataLead = 5120;
+constexpr int kTrail = 5;
+
+constexpr int kSampleRate = 44100;
+
+// Half of full scale, as MAME writes it (0x3fffffff of 32 bits, of which a WAV keeps the top
+// 16), and full scale.
+constexpr std::int16_t kHalfHigh = 0x3FFF, kHalfLow = -0x4000;
+constexpr std::int16_t kFullHigh = 0x7FFF, kFullLow = -0x8000;
+
+// The sectors of a block after its header: number, size, bytes, end byte (FF on the last, 00 on
+// the others) and CRC. The first sector's CRC also covers the block header.
+void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
+                 const std::vector<std::span<const std::uint8_t>>& sectors, std::uint8_t first) {
+    std::size_t crcFrom = out.size();
+    const std::array<std::uint8_t, 6> header{0x00, 0x6A, type, 0x11, 0x00,
+                                             static_cast<std::uint8_t>(sectors.size())};
+    out.insert(out.end(), header.begin(), header.end());
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        out.push_back(static_cast<std::uint8_t>(first + i));
+        out.push_back(static_cast<std::uint8_t>(sectors[i].size() % kSectorBytes));
+        out.insert(out.end(), sectors[i].begin(), sectors[i].end());
+        // The header block's one sector ends 00: no program follows in it.
+        out.push_back(type == kDataBlockType && i + 1 == sectors.size() ? 0xFF : 0x00);
+        const std::uint16_t crc =
+            tapeCrc(std::span(out).subspan(crcFrom, out.size() - crcFrom));
+        out.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(crc >> 8));
+        crcFrom = out.size();
+    }
+}
+
+// Lays cycles down as MAME's cassette image does, so that the samples match its recordings to
+// the bit: each half cycle fills the samples from the rounded start of its time to the rounded
+// start of the next, the time kept as a sum in seconds.
+class Recorder {
+public:
+    explicit Recorder(bool loud) : high_(loud ? kFullHigh : kHalfHigh), low_(loud ? kFullLow : kHalfLow) {}
+
+    void silence(double seconds) { put(seconds, 0); }
+    void cycles(int hz, int count) {
+        const double half = 1.0 / (hz * 2);
+        for (int i = 0; i < count; ++i) {
+            put(half, high_);  // the positive half first
+            put(half, low_);
+        }
+    }
+    void bytes(std::span<const std::uint8_t> data) {
+        for (const std::uint8_t byte : data)
+            for (int bit = 0; bit < 8; ++bit) cycles((byte >> bit) & 1 ? kOneHz : kZeroHz, 1);
+    }
+    std::vector<std::int16_t> take() { return std::move(samples_); }
+
+private:
+    static std::size_t rounded(double seconds) {
+        return static_cast<std::size_t>(seconds * kSampleRate + 0.5);
+    }
+    void put(double period, std::int16_t level) {
+        const std::size_t first = rounded(time_);
+        std::size_t last = rounded(time_ + period);
+        if (last > first) --last;
+        if (samples_.size() < last + 1) samples_.resize(last + 1, 0);
+        std::fill(samples_.begin() + static_cast<std::ptrdiff_t>(first),
+                  samples_.begin() + static_cast<std::ptrdiff_t>(last) + 1, level);
+        time_ += period;
+    }
+
+    std::int16_t high_, low_;
+    double time_ = 0;
+    std::vector<std::int16_t> samples_;
+};
+
+void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::vector<std::uint8_t> wavFile(const std::vector<std::int16_t>& samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::vector<std::uint8_t> wav;
+    wav.reserve(44 + dataBytes);
+    const auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+    text("RIFF");
+    appendLittleEndian(wav, 36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    appendLittleEndian(wav, 16, 4);                // the format chunk's size
+    appendLittleEndian(wav, 1, 2);                 // PCM
+    appendLittleEndian(wav, 1, 2);                 // mono
+    appendLittleEndian(wav, kSampleRate, 4);
+    appendLittleEndian(wav, kSampleRate * 2, 4);   // bytes a second
+    appendLittleEndian(wav, 2, 2);                 // bytes a sample
+    appendLittleEndian(wav, 16, 2);                // bits a sample
+    text("data");
+    appendLittleEndian(wav, dataBytes, 4);
+    for (const std::int16_t s : samples) appendLittleEndian(wav, static_cast<std::uint16_t>(s), 2);
+    return wav;
+}
+
+}  // namespace
+
+const char* notRecordableReason(NotRecordable why) {
+    switch (why) {
+        case NotRecordable::NotATape:
+            return "not a tape";
+        case NotRecordable::TooShort:
+            return "too short for a tape header";
+        case NotRecordable::TooLong:
+            return "too long for a tape";
+        case NotRecordable::NoProgram:
+            return "no program after the header";
+        case NotRecordable::NotBuffered:
+            return "not a buffered tape (type 0x11): its form on tape is not supported";
+        case NotRecordable::TooManySectors:
+            return "program longer than 65280 bytes: more than 255 sectors";
+    }
+    return "";
+}
+
+std::variant<TapeProgram, NotRecordable> tapeProgram(std::span<const std::uint8_t> file) {
+    const auto length = static_cast<std::int64_t>(file.size());
+    if (length < kHeaderSize) return NotRecordable::TooShort;
+    if (length > kMaxRepairableLength) return NotRecordable::TooLong;
+    Header header{};
+    std::copy_n(file.begin(), header.size(), header.begin());
+    if (!isTapeFile(header, length)) return NotRecordable::NotATape;
+    if (header[kCasTypeOffset] != kBuffered) return NotRecordable::NotBuffered;
+    const std::size_t after = file.size() - static_cast<std::size_t>(kHeaderSize);
+    if (after == 0) return NotRecordable::NoProgram;
+    const auto stated = static_cast<std::size_t>(programLength(sizeFields(header)));
+    const std::size_t n = stated >= 1 && stated <= after ? stated : after;
+    if (n > kMostSectors * kSectorBytes) return NotRecordable::TooManySectors;
+    TapeProgram p;
+    p.type = header[kProgramTypeOffset];
+    p.autorun = header[kAutorunOffset];
+    const auto from = file.begin() + kHeaderSize;
+    p.bytes.assign(from, from + static_cast<std::ptrdiff_t>(n));
+    return p;
+}
+
+std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
+    // CRC-16 with the polynomial x^16 + x^12 + x^5 + 1, fed one bit at a time, least
+    // significant first. MAME writes the same as an exclusive or with 0x0810 before the shift
+    // and the feedback bit added after it.
+    for (const std::uint8_t byte : bytes) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool feedback = (((byte >> bit) ^ (crc >> 15)) & 1) != 0;
+            crc = static_cast<std::uint16_t>(crc << 1);
+            if (feedback) crc ^= 0x1021;
+        }
+    }
+    return crc;
+}
+
+std::vector<std::uint8_t> headerBlock(const TapeProgram& p) {
+    // The name (one space) with its length, then the program header: 00, the type, the length,
+    // the autorun byte, ten zeros, and 00 (the file's version).
+    std::array<std::uint8_t, 18> sector{};
+    sector[0] = 1;
+    sector[1] = ' ';
+    sector[3] = p.type;
+    sector[4] = static_cast<std::uint8_t>(p.bytes.size() & 0xFF);
+    sector[5] = static_cast<std::uint8_t>(p.bytes.size() >> 8);
+    sector[6] = p.autorun;
+    std::vector<std::uint8_t> block;
+    appendBlock(block, kHeaderBlockType, {sector}, 0);
+    return block;
+}
+
+std::vector<std::uint8_t> dataBlock(const TapeProgram& p) {
+    std::vector<std::span<const std::uint8_t>> sectors;
+    for (std::size_t at = 0; at < p.bytes.size(); at += kSectorBytes)
+        sectors.push_back(
+            std::span(p.bytes).subspan(at, std::min(kSectorBytes, p.bytes.size() - at)));
+    std::vector<std::uint8_t> block;
+    block.reserve(p.bytes.size() + 6 + 5 * sectors.size());
+    appendBlock(block, kDataBlockType, sectors, 1);
+    return block;
+}
+
+std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
+    Recorder r(loud);
+    r.silence(0.5);
+    r.cycles(kLeadHz, kHeaderLead);
+    r.cycles(kSyncHz, 1);
+    r.bytes(headerBlock(program));
+    r.cycles(kLeadHz, kTrail);
+    r.silence(1.0);
+    r.cycles(kLeadHz, kDataLead);
+    r.cycles(kSyncHz, 1);
+    r.bytes(dataBlock(program));
+    r.cycles(kLeadHz, kTrail);
+    r.silence(1.0);
+    return wavFile(r.take());
+}
+
+}  // namespace vorlind
+
+namespace vorlind {
+
+std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
+                                                    const NativeName& wav, bool replace,
+                                                    bool loud) {
+    std::vector<std::uint8_t> contents;
+    {
+        OpenFile file(fs, name, FileSystem::Access::Read);
+        const std::int64_t length = file.status().length;
+        // A file longer than any tape is not read at all.
+        if (length > kMaxRepairableLength) return NotRecordable::TooLong;
+        contents.resize(static_cast<std::size_t>(length));
+        contents.resize(file.readAt(0, contents));
+        file.close();
+    }
+    const auto program = tapeProgram(contents);
+    if (const auto* why = std::get_if<NotRecordable>(&program)) return *why;
+    const TapeProgram& p = std::get<TapeProgram>(program);
+    const std::vector<std::uint8_t> recording = tapeRecording(p, loud);
+    const FileSystem::Handle out = fs.create(wav, replace);
+    try {
+        fs.writeAt(out, 0, recording);
+    } catch (...) {
+        try {
+            fs.close(out);
+        } catch (...) {
+        }
+        throw;
+    }
+    fs.close(out);
+    return p.bytes.size();
+}
+
+NativeName wavName(const NativeName& name) {
+    const std::size_t cut = name.find_last_of(kPathSeparators);
+    NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (base.size() > 4) {
+        std::string suffix = base.substr(base.size() - 4);
+        std::transform(suffix.begin(), suffix.end(), suffix.begin(), lower);
+        if (suffix == ".cas") base.resize(base.size() - 4);
+    }
+    return base + ".wav";
+}
+
+}  // namespace vorlind
