@@ -260,9 +260,11 @@ TEST_F(Checker, TableOfTheTestFixtures) {
         "16     147    0   18672\n"
         "data/sound-odd-length-RASZTER.CAS               sound                         12"
         "31       9   79    1087\n"
+        "data/whole-sectors-padded-attor1.cas            repair      padded           289"
+        "28     225   16   28672  ->     226    0   28784\n"
         "data/zero-program-length-LABDAKEP.CAS           repair      program-length   154"
         "88     120  128       0  ->     121    0   15344\n"
-        "8 files: 2 sound, 4 repair (1 padded, 2 program-length, 1 blocks), 2 not-a-tape\n";
+        "9 files: 2 sound, 5 repair (2 padded, 2 program-length, 1 blocks), 2 not-a-tape\n";
     for (std::size_t at = 0; (at = expected.find("data/", at)) != std::string::npos; at += 5)
         expected[at + 4] = sep;
     EXPECT_EQ(out.out, expected);

@@ -1,0 +1,135 @@
+// --wav: the checker records each tape as a WAV file, and never writes the CAS files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cas_bytes.h"
+#include "command.h"
+#include "tape_decoder.h"
+#include "tape_recording.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+using test::Bytes;
+using test::readFile;
+using test::writeFile;
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+class Wav : public testing::Test {
+protected:
+    Output run(const std::vector<std::string>& args) {
+        std::ostringstream out, err;
+        const int status = runCommand(args, out, err, platformFileSystem(), journal);
+        return {status, out.str(), err.str()};
+    }
+
+    static std::string in(const std::string& folder, const std::string& name) {
+        return joinPath(folder, name);
+    }
+
+    // The program bytes a recording carries, as read back from it.
+    static Bytes carried(const std::string& wav) {
+        const test::DecodedTape tape = test::decodeTape(readFile(wav));
+        EXPECT_EQ(tape.error, "") << wav;
+        Bytes bytes;
+        if (tape.blocks.size() != 2) return bytes;
+        for (const auto& sector : tape.blocks[1].sectors) {
+            EXPECT_TRUE(sector.crcRight) << wav;
+            bytes.insert(bytes.end(), sector.bytes.begin(), sector.bytes.end());
+        }
+        return bytes;
+    }
+
+    test::TempDir dir;
+    std::filesystem::path journalFolder = test::makeTempDir();
+    NativeName journal = joinPath(journalFolder.string(), "repairs.jsonl");
+
+    ~Wav() override { std::filesystem::remove_all(journalFolder); }
+};
+
+TEST_F(Wav, RecordsEachTapeIntoAFolderItMakes) {
+    std::filesystem::create_directory("tapes");
+    const Bytes padded = test::casBytes(1152, 9, 0, 0, 0xE8, 0x03);  // 1000 program bytes
+    writeFile(in("tapes", "A.CAS"), padded);
+    writeFile(in("tapes", "b.cas"), test::over(test::brokenCas(500), 0, "PIC"));
+    const Output out = run({"--wav", in("out", "wav"), "tapes"});
+    EXPECT_EQ(out.status, 2);  // b.cas is no tape
+    EXPECT_EQ(out.out, "recorded      " + in("tapes", "A.CAS") + " -> " +
+                           in(in("out", "wav"), "A.wav") + " (1000 bytes)\n" +
+                           "not recorded  " + in("tapes", "b.cas") + ": not a tape\n" +
+                           "2 files: 1 recorded, 1 not recorded\n");
+    EXPECT_EQ(carried(in(in("out", "wav"), "A.wav")), Bytes(padded.begin() + 144,
+                                                           padded.begin() + 1144));
+    EXPECT_EQ(readFile(in("tapes", "A.CAS")), padded);  // the CAS file is only read
+    EXPECT_FALSE(std::filesystem::exists(in(in("out", "wav"), "b.wav")));
+}
+
+TEST_F(Wav, KeepsAWavThereUnlessForced) {
+    writeFile("x.cas", test::soundCas(1000));
+    writeFile("x.wav", Bytes{'o', 'l', 'd'});
+    Output out = run({"--wav", ".", "x.cas"});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.out.find("x.cas: error 58: file already exists (--force replaces it)"),
+              std::string::npos)
+        << out.out;
+    EXPECT_EQ(readFile("x.wav"), (Bytes{'o', 'l', 'd'}));
+    out = run({"--wav", ".", "--force", "x.cas"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_EQ(carried("x.wav").size(), 856u);
+}
+
+// With --repair the repair comes first, as it would alone; the recording takes the program
+// bytes as they are either way.
+TEST_F(Wav, AfterARepair) {
+    writeFile("x.cas", test::brokenCas(1000));
+    const Output out = run({"--repair", "--json", "--wav", "out", "x.cas"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_NE(out.out.find("\"state\":\"repaired\""), std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("\"wav\":\"" + in("out", "x.wav") + "\",\"recorded\":856"),
+              std::string::npos)
+        << out.out;
+    const Bytes tape = test::brokenCas(1000);
+    EXPECT_EQ(carried(in("out", "x.wav")), Bytes(tape.begin() + 144, tape.begin() + 144 + 856));
+}
+
+TEST_F(Wav, OptionsThatNeedIt) {
+    EXPECT_EQ(run({"--force", "."}).status, 2);
+    EXPECT_EQ(run({"--wav"}).status, 2);
+    EXPECT_EQ(run({"--undo", "--wav", "out", "."}).status, 2);
+}
+
+#ifdef VORLIND_SAMPLES
+// The project's real tapes: every buffered one is recorded and reads back as its program bytes.
+TEST_F(Wav, EveryBufferedTapeOfTheSamples) {
+    const Output out = run({"--wav", "out", VORLIND_SAMPLES});
+    int recorded = 0;
+    for (const auto& e : std::filesystem::directory_iterator(VORLIND_SAMPLES)) {
+        const std::string name = e.path().filename().string();
+        if (!wavName(name).ends_with(".wav") || e.path().extension() == ".md") continue;
+        const Bytes file = readFile(e.path().string());
+        const auto program = tapeProgram(file);
+        const std::string wav = in("out", wavName(name));
+        if (!std::holds_alternative<TapeProgram>(program)) {
+            EXPECT_FALSE(std::filesystem::exists(wav)) << name;
+            continue;
+        }
+        EXPECT_EQ(carried(wav), std::get<TapeProgram>(program).bytes) << name;
+        ++recorded;
+    }
+    EXPECT_EQ(out.out.substr(out.out.rfind('\n', out.out.size() - 2) + 1),
+              "25 files: 23 recorded, 2 not recorded\n");
+    EXPECT_EQ(recorded, 23);
+}
+#endif
+
+}  // namespace
+}  // namespace vorlind::check
