@@ -8,6 +8,7 @@
 
 #include "cas_bytes.h"
 #include "command.h"
+#include "json.h"
 #include "tape_decoder.h"
 #include "tape_recording.h"
 #include "temp_dir.h"
@@ -94,7 +95,7 @@ TEST_F(Wav, AfterARepair) {
     const Output out = run({"--repair", "--json", "--wav", "out", "x.cas"});
     EXPECT_EQ(out.status, 0) << out.out;
     EXPECT_NE(out.out.find("\"state\":\"repaired\""), std::string::npos) << out.out;
-    EXPECT_NE(out.out.find("\"wav\":\"" + in("out", "x.wav") + "\",\"recorded\":856"),
+    EXPECT_NE(out.out.find("\"wav\":" + jsonString(in("out", "x.wav")) + ",\"recorded\":856"),
               std::string::npos)
         << out.out;
     const Bytes tape = test::brokenCas(1000);
