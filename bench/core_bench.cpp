@@ -69,10 +69,9 @@ void run(benchmark::State& state, const std::string& kind, bool vorlind, bool jo
     std::filesystem::current_path(f.path);
     const std::filesystem::path journalFolder = test::makeTempDir();
     FileJournal journal(platformFileSystem(), (journalFolder / "repairs.jsonl").string());
-    const int floorJournal =
-        journalled ? ::open((journalFolder / "floor.jsonl").c_str(),
-                            O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)
-                   : -1;
+    const int floorJournal = journalled ? ::open((journalFolder / "floor.jsonl").c_str(),
+                                                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)
+                                        : -1;
     // Lists the folder, as the window does when it opens.
     test::FakeWindow window(platformFileSystem(), journalled ? &journal : nullptr);
     for (auto _ : state) {

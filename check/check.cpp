@@ -11,8 +11,7 @@ namespace {
 
 class Walk {
 public:
-    Walk(FileSystem& fs, Journal& journal, const Options& o,
-         const std::function<void(Row)>& found)
+    Walk(FileSystem& fs, Journal& journal, const Options& o, const std::function<void(Row)>& found)
         : fs_(fs), journal_(journal), options_(o), found_(found) {}
 
     void path(const NativeName& p) {
@@ -187,7 +186,8 @@ void Tally::add(const Row& row) {
 std::string Tally::recordingSummary() const {
     std::string s = std::to_string(files_) + (files_ == 1 ? " file: " : " files: ");
     s.append(std::to_string(recorded_)).append(" recorded");
-    if (recorded_ != files_) s.append(", ").append(std::to_string(files_ - recorded_)).append(" not recorded");
+    if (recorded_ != files_)
+        s.append(", ").append(std::to_string(files_ - recorded_)).append(" not recorded");
     return s;
 }
 

@@ -106,8 +106,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         try {
             fs.makeFolder(*options.wavFolder);
         } catch (const RunError& e) {
-            err << "vorlind-check: cannot make the folder " << shownName(*options.wavFolder)
-                << ": " << errorText(e.number()) << '\n';
+            err << "vorlind-check: cannot make the folder " << shownName(*options.wavFolder) << ": "
+                << errorText(e.number()) << '\n';
             return 2;
         }
     }

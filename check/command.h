@@ -13,6 +13,7 @@ namespace vorlind::check {
 // exit status. Usage errors go to `err` with status 2. Repairs and undos are journalled in
 // `journalFile`.
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               FileSystem& fs = platformFileSystem(), const NativeName& journalFile = journalPath());
+               FileSystem& fs = platformFileSystem(),
+               const NativeName& journalFile = journalPath());
 
 }  // namespace vorlind::check

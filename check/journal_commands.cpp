@@ -128,7 +128,8 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
         return 0;
     }
     std::size_t pathWidth = 4;
-    for (const JournalRecord& r : records) pathWidth = std::max(pathWidth, width(shownName(r.path)));
+    for (const JournalRecord& r : records)
+        pathWidth = std::max(pathWidth, width(shownName(r.path)));
     std::string text;
     text.append("time                  action  path");
     text.append(pathWidth - 4, ' ').append("  blocks last program  ->  blocks last program\n");

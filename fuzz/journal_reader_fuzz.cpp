@@ -13,13 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static vorlind::test::TempDir dir;
     vorlind::test::writeFile("repairs.jsonl", vorlind::test::Bytes(data, data + size));
     std::size_t lastSkipped = 0;
-    const auto records = vorlind::readJournal(
-        vorlind::platformFileSystem(), "repairs.jsonl",
-        [&](std::size_t line, const std::string& why) {
-            // Lines are named in order, each once, and always with a reason.
-            if (line <= lastSkipped || why.empty()) std::abort();
-            lastSkipped = line;
-        });
+    const auto records = vorlind::readJournal(vorlind::platformFileSystem(), "repairs.jsonl",
+                                              [&](std::size_t line, const std::string& why) {
+                                                  // Lines are named in order, each once, and always
+                                                  // with a reason.
+                                                  if (line <= lastSkipped || why.empty())
+                                                      std::abort();
+                                                  lastSkipped = line;
+                                              });
     for (const vorlind::JournalRecord& r : records) {
         if (r.length < vorlind::kMinRepairableLength || r.length > vorlind::kMaxRepairableLength)
             std::abort();

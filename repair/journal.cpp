@@ -242,7 +242,8 @@ void FileJournal::open() {
 
 NativeName FileJournal::fullPath(const NativeName& name) {
     const std::size_t cut = name.find_last_of(kPathSeparators);
-    const std::string_view base = cut == NativeName::npos ? name : std::string_view(name).substr(cut + 1);
+    const std::string_view base =
+        cut == NativeName::npos ? name : std::string_view(name).substr(cut + 1);
     // A name that ends in a folder of its own is no file a run writes; it is resolved whole.
     if (base.empty() || base == "." || base == "..") return absolutePath(name);
     NativeName folder = cut == NativeName::npos ? NativeName() : name.substr(0, cut + 1);

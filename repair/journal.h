@@ -20,7 +20,7 @@ struct JournalRecord {
     std::string time;     // UTC, "2026-12-13T10:42:07Z"
     std::string program;  // "vorlind 1.0"
     Action action = Action::Repair;
-    NativeName path;      // the file's full path (absolutePath), its bytes as the system keeps them
+    NativeName path;  // the file's full path (absolutePath), its bytes as the system keeps them
     std::int64_t length = 0;
     FileId identity;
     SizeFields before;  // what the file held, read through the handle that wrote

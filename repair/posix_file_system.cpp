@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "errors.h"
 #include "file_system.h"
@@ -137,8 +137,8 @@ public:
         makeFolders(path.substr(0, path.find_last_of('/') + 1), 0700);
         int f;
         do {
-            f = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                       0600);
+            f = ::open(path.c_str(),
+                       O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw createError(errno);
         return f;

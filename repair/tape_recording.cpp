@@ -54,8 +54,8 @@ constexpr std::int16_t kFullHigh = 0x7FFF, kFullLow = -0x8000;
 void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
                  const std::vector<std::span<const std::uint8_t>>& sectors, std::uint8_t first) {
     std::size_t crcFrom = out.size();
-    const std::array<std::uint8_t, 6> header{0x00, 0x6A, type, 0x11, 0x00,
-                                             static_cast<std::uint8_t>(sectors.size())};
+    const std::array<std::uint8_t, 6> header{0x00, 0x6A, type,
+                                             0x11, 0x00, static_cast<std::uint8_t>(sectors.size())};
     out.insert(out.end(), header.begin(), header.end());
     for (std::size_t i = 0; i < sectors.size(); ++i) {
         out.push_back(static_cast<std::uint8_t>(first + i));
@@ -63,8 +63,7 @@ void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
         out.insert(out.end(), sectors[i].begin(), sectors[i].end());
         // The header block's one sector ends 00: no program follows in it.
         out.push_back(type == kDataBlockType && i + 1 == sectors.size() ? 0xFF : 0x00);
-        const std::uint16_t crc =
-            tapeCrc(std::span(out).subspan(crcFrom, out.size() - crcFrom));
+        const std::uint16_t crc = tapeCrc(std::span(out).subspan(crcFrom, out.size() - crcFrom));
         out.push_back(static_cast<std::uint8_t>(crc & 0xFF));
         out.push_back(static_cast<std::uint8_t>(crc >> 8));
         crcFrom = out.size();
@@ -76,7 +75,8 @@ void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
 // start of the next, the time kept as a sum in seconds.
 class Recorder {
 public:
-    explicit Recorder(bool loud) : high_(loud ? kFullHigh : kHalfHigh), low_(loud ? kFullLow : kHalfLow) {}
+    explicit Recorder(bool loud)
+        : high_(loud ? kFullHigh : kHalfHigh), low_(loud ? kFullLow : kHalfLow) {}
 
     void silence(double seconds) { put(seconds, 0); }
     void cycles(int hz, int count) {
@@ -124,13 +124,13 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::int16_t>& samples) {
     appendLittleEndian(wav, 36 + dataBytes, 4);
     text("WAVE");
     text("fmt ");
-    appendLittleEndian(wav, 16, 4);                // the format chunk's size
-    appendLittleEndian(wav, 1, 2);                 // PCM
-    appendLittleEndian(wav, 1, 2);                 // mono
+    appendLittleEndian(wav, 16, 4);  // the format chunk's size
+    appendLittleEndian(wav, 1, 2);   // PCM
+    appendLittleEndian(wav, 1, 2);   // mono
     appendLittleEndian(wav, kSampleRate, 4);
-    appendLittleEndian(wav, kSampleRate * 2, 4);   // bytes a second
-    appendLittleEndian(wav, 2, 2);                 // bytes a sample
-    appendLittleEndian(wav, 16, 2);                // bits a sample
+    appendLittleEndian(wav, kSampleRate * 2, 4);  // bytes a second
+    appendLittleEndian(wav, 2, 2);                // bytes a sample
+    appendLittleEndian(wav, 16, 2);               // bits a sample
     text("data");
     appendLittleEndian(wav, dataBytes, 4);
     for (const std::int16_t s : samples) appendLittleEndian(wav, static_cast<std::uint16_t>(s), 2);

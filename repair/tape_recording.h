@@ -51,8 +51,7 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud);
 // place of the file there. Returns how many program bytes went on tape, or why none did;
 // failures to read or write are RunErrors (58: the WAV exists and `replace` was not given).
 std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                    const NativeName& wav, bool replace,
-                                                    bool loud);
+                                                    const NativeName& wav, bool replace, bool loud);
 
 // The recording's name for a tape file's: its bare name with the ".cas" suffix, in any letter
 // case, replaced by ".wav" (added, where there is no such suffix).

@@ -221,8 +221,7 @@ private:
         std::size_t from = path.find(L'\\', path.starts_with(L"\\\\?\\") ? 4 : 0);
         if (path.starts_with(L"\\\\") && !path.starts_with(L"\\\\?\\"))
             from = path.find(L'\\', path.find(L'\\', 2) + 1);
-        if (path.starts_with(L"\\\\?\\UNC\\"))
-            from = path.find(L'\\', path.find(L'\\', 8) + 1);
+        if (path.starts_with(L"\\\\?\\UNC\\")) from = path.find(L'\\', path.find(L'\\', 8) + 1);
         if (from == std::wstring::npos) return;
         for (std::size_t end = path.find(L'\\', from + 1); end != std::wstring::npos;
              end = path.find(L'\\', end + 1)) {
@@ -258,8 +257,10 @@ NativeName joinPath(const NativeName& directory, const NativeName& name) {
 NativeName absolutePath(const NativeName& name) {
     std::wstring full = fullPath(widen(name));
     // A path from the long form is given back in the usual one.
-    if (full.starts_with(L"\\\\?\\UNC\\")) full = L"\\" + full.substr(7);
-    else if (full.starts_with(L"\\\\?\\")) full = full.substr(4);
+    if (full.starts_with(L"\\\\?\\UNC\\"))
+        full = L"\\" + full.substr(7);
+    else if (full.starts_with(L"\\\\?\\"))
+        full = full.substr(4);
     while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     return narrow(full);
 }

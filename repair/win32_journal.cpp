@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "journal.h"
 #include "win32_names.h"
@@ -23,7 +23,8 @@ NativeName journalPath() {
     std::wstring local = variable(L"LOCALAPPDATA");
     if (local.empty()) {
         PWSTR known = nullptr;
-        if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK) local = known;
+        if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK)
+            local = known;
         ::CoTaskMemFree(known);
     }
     if (local.empty()) return {};

@@ -50,9 +50,7 @@ protected:
         writeFile(tape("d.cas"), test::brokenCas(800));
     }
 
-    static std::string tape(const std::string& name) {
-        return joinPath("tapes", name);
-    }
+    static std::string tape(const std::string& name) { return joinPath("tapes", name); }
 
     test::TempDir dir;
     std::filesystem::path journalFolder = test::makeTempDir();
@@ -85,8 +83,7 @@ TEST_F(JournalCommands, UndoTakesBackEveryRepairButOfAFileChangedSince) {
     // Nothing is left to take back but the changed file's repair.
     const Output again = run({"--undo", "tapes"});
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.out.find("nothing to undo  " + absolutePath(tape("a.cas"))),
-              std::string::npos)
+    EXPECT_NE(again.out.find("nothing to undo  " + absolutePath(tape("a.cas"))), std::string::npos)
         << again.out;
 }
 
@@ -159,8 +156,10 @@ TEST_F(JournalCommands, HistoryShowsTheRecordsOldestFirst) {
     const std::string pad(absolutePath(tape("a.cas")).size() - 4, ' ');
     EXPECT_EQ(rows[0], "time                  action  path" + pad +
                            "  blocks last program  ->  blocks last program");
-    EXPECT_EQ(rows[1].substr(20), "  repair  " + a + "       1    1       1  ->       3  116     356");
-    EXPECT_EQ(rows[2].substr(20), "  undo    " + a + "       3  116     356  ->       1    1       1");
+    EXPECT_EQ(rows[1].substr(20),
+              "  repair  " + a + "       1    1       1  ->       3  116     356");
+    EXPECT_EQ(rows[2].substr(20),
+              "  undo    " + a + "       3  116     356  ->       1    1       1");
 
     const Output one = run({"--history", "--json", tape("d.cas")});
     EXPECT_EQ(one.status, 0);
@@ -179,7 +178,8 @@ TEST_F(JournalCommands, DamagedLinesAreSkippedWithAWarning) {
     const Output undo = run({"--undo", "tapes"});
     EXPECT_EQ(undo.status, 0);
     EXPECT_EQ(undo.err, "vorlind-check: " + journal + ", line 1: skipped: no object at column 1\n" +
-                            "vorlind-check: " + journal + ", line 3: skipped: a string that does "
+                            "vorlind-check: " + journal +
+                            ", line 3: skipped: a string that does "
                             "not end at column 31\n");
     EXPECT_EQ(readFile(tape("a.cas")), test::brokenCas(500));
 }

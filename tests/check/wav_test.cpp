@@ -65,11 +65,11 @@ TEST_F(Wav, RecordsEachTapeIntoAFolderItMakes) {
     const Output out = run({"--wav", in("out", "wav"), "tapes"});
     EXPECT_EQ(out.status, 2);  // b.cas is no tape
     EXPECT_EQ(out.out, "recorded      " + in("tapes", "A.CAS") + " -> " +
-                           in(in("out", "wav"), "A.wav") + " (1000 bytes)\n" +
-                           "not recorded  " + in("tapes", "b.cas") + ": not a tape\n" +
+                           in(in("out", "wav"), "A.wav") + " (1000 bytes)\n" + "not recorded  " +
+                           in("tapes", "b.cas") + ": not a tape\n" +
                            "2 files: 1 recorded, 1 not recorded\n");
-    EXPECT_EQ(carried(in(in("out", "wav"), "A.wav")), Bytes(padded.begin() + 144,
-                                                           padded.begin() + 1144));
+    EXPECT_EQ(carried(in(in("out", "wav"), "A.wav")),
+              Bytes(padded.begin() + 144, padded.begin() + 1144));
     EXPECT_EQ(readFile(in("tapes", "A.CAS")), padded);  // the CAS file is only read
     EXPECT_FALSE(std::filesystem::exists(in(in("out", "wav"), "b.wav")));
 }

@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"NotUtf8", replaced(kGood, "AS.CAS", "A\xe1S.CAS")},
         BadLine{"LoneSurrogate", replaced(kGood, "AS.CAS", "A\\ud800S.CAS")},
         BadLine{"DeeplyNested", std::string(100000, '[') + std::string(100000, ']')},
-        BadLine{"DeeplyNestedField",
-                replaced(kGood, "\"length\"",
-                         "\"x\": " + std::string(10000, '{') + "}, \"length\"")}),
+        BadLine{
+            "DeeplyNestedField",
+            replaced(kGood, "\"length\"", "\"x\": " + std::string(10000, '{') + "}, \"length\"")}),
     test::CaseName());
 
 // Each record is one line appended to the journal's file, which is made on the first record,
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 class JournalFile : public testing::Test {
 protected:
     test::TempDir dir;
-    NativeName path = joinPath(joinPath(joinPath(dir.path().string(), "state"), "vorlind"),
-                               "repairs.jsonl");
+    NativeName path =
+        joinPath(joinPath(joinPath(dir.path().string(), "state"), "vorlind"), "repairs.jsonl");
 
     std::vector<JournalRecord> readBack(std::vector<std::size_t>* skipped = nullptr) {
         return readJournal(platformFileSystem(), path, [&](std::size_t line, const std::string&) {
@@ -230,12 +230,12 @@ TEST_P(JournalFaults, AreJournalErrors) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, JournalFaults,
-    testing::Values(JournalFault{"OpenNotPermitted", Op::OpenForAppend, kPermissionDenied},
-                    JournalFault{"DiskFull", Op::Append, kDiskFull},
-                    JournalFault{"SyncFails", Op::Sync, kDeviceIo}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Faults, JournalFaults,
+                         testing::Values(JournalFault{"OpenNotPermitted", Op::OpenForAppend,
+                                                      kPermissionDenied},
+                                         JournalFault{"DiskFull", Op::Append, kDiskFull},
+                                         JournalFault{"SyncFails", Op::Sync, kDeviceIo}),
+                         test::CaseName());
 
 TEST_F(JournalFile, WhoseFolderIsAFileIs75) {
     test::writeFile(joinPath(dir.path().string(), "state"), Bytes{'x'});

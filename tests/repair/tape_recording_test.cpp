@@ -53,8 +53,13 @@ void expectLoads(const DecodedTape& tape, const Bytes& program, std::uint8_t typ
     EXPECT_EQ(header.sectors[0].number, 0);
     EXPECT_EQ(header.sectors[0].end, 0x00);
     EXPECT_TRUE(header.sectors[0].crcRight);
-    Bytes expected{1, ' ', 0, type, static_cast<std::uint8_t>(program.size() & 0xFF),
-                   static_cast<std::uint8_t>(program.size() >> 8), autorun};
+    Bytes expected{1,
+                   ' ',
+                   0,
+                   type,
+                   static_cast<std::uint8_t>(program.size() & 0xFF),
+                   static_cast<std::uint8_t>(program.size() >> 8),
+                   autorun};
     expected.resize(18, 0);
     EXPECT_EQ(header.sectors[0].bytes, expected);
 
@@ -103,19 +108,18 @@ TEST_P(Edges, RecordWhatTheTvcSaved) {
         return;
     }
     ASSERT_TRUE(std::holds_alternative<TapeProgram>(program));
-    const Bytes bytes(e.file.begin() + 144, e.file.begin() + 144 +
-                                                static_cast<std::ptrdiff_t>(*e.recorded));
+    const Bytes bytes(e.file.begin() + 144,
+                      e.file.begin() + 144 + static_cast<std::ptrdiff_t>(*e.recorded));
     EXPECT_EQ(std::get<TapeProgram>(program).bytes, bytes);
-    expectLoads(test::decodeTape(tapeRecording(std::get<TapeProgram>(program), false)), bytes,
-                0x01, 0xFF);
+    expectLoads(test::decodeTape(tapeRecording(std::get<TapeProgram>(program), false)), bytes, 0x01,
+                0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, Edges,
     testing::Values(
         within("One", 1), within("OneSectorLessOne", 255), within("OneSector", 256),
-        within("OneSectorAndOne", 257), within("TwoSectors", 512),
-        within("MostSectors", 65280),
+        within("OneSectorAndOne", 257), within("TwoSectors", 512), within("MostSectors", 65280),
         refused("OneByteTooMany", tapeOf(144 + 65281, 65281), NotRecordable::TooManySectors),
         Edge{"HeaderClaimsMore", tapeOf(1144, 1500), 1000, std::nullopt},
         Edge{"HeaderClaimsNothing", tapeOf(1144, 0), 1000, std::nullopt},
@@ -123,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         refused("HeaderOnly", tapeOf(144, 0), NotRecordable::NoProgram),
         refused("TooShort", Bytes(143, 0), NotRecordable::TooShort),
         refused("TooLong", tapeOf(65680, 1000), NotRecordable::TooLong),
-        refused("TypeOne", test::over(tapeOf(1144, 1000), 0, "\x01"),
-                NotRecordable::NotBuffered),
+        refused("TypeOne", test::over(tapeOf(1144, 1000), 0, "\x01"), NotRecordable::NotBuffered),
         refused("ZeroHeader", Bytes(1144, 0), NotRecordable::NotBuffered),
         refused("NotATape", test::over(tapeOf(1144, 1000), 0, "PIC"), NotRecordable::NotATape)),
     test::CaseName());
@@ -202,12 +205,11 @@ TEST_F(RecordingFile, EveryFixtureReadsBack) {
 // Where MAME's converter is right (a program length of at least 1, within the file, not a whole
 // number of sectors), the recording is its recording, byte for byte.
 TEST_F(RecordingFile, IsTheConvertersWhereThatIsRight) {
-    std::vector<std::pair<std::string, Bytes>> tapes{{"one", tapeOf(145, 1)},
-                                                     {"odd", tapeOf(144 + 257, 257)},
-                                                     {"padded", tapeOf(1152, 1000)}};
+    std::vector<std::pair<std::string, Bytes>> tapes{
+        {"one", tapeOf(145, 1)}, {"odd", tapeOf(144 + 257, 257)}, {"padded", tapeOf(1152, 1000)}};
     for (const auto& e : std::filesystem::directory_iterator(VORLIND_TEST_DATA))
-        if (e.path().extension() != ".md") tapes.emplace_back(e.path().filename().string(),
-                                                              readFile(e.path().string()));
+        if (e.path().extension() != ".md")
+            tapes.emplace_back(e.path().filename().string(), readFile(e.path().string()));
     int compared = 0;
     for (const auto& [name, file] : tapes) {
         const auto program = tapeProgram(file);
@@ -215,8 +217,8 @@ TEST_F(RecordingFile, IsTheConvertersWhereThatIsRight) {
         const std::size_t stated = file[130] + 256u * file[131];
         if (stated == 0 || stated > file.size() - 144 || stated % 256 == 0) continue;
         writeFile("t.cas", file);
-        const std::string command = std::string(VORLIND_CASTOOL) +
-                                    " convert tvc64 t.cas theirs.wav > /dev/null 2>&1";
+        const std::string command =
+            std::string(VORLIND_CASTOOL) + " convert tvc64 t.cas theirs.wav > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << name;
         EXPECT_EQ(tapeRecording(std::get<TapeProgram>(program), false), readFile("theirs.wav"))
             << name;

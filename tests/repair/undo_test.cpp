@@ -71,27 +71,26 @@ TEST_P(UndoCases, RestoreOnlyWhatTheRepairWrote) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UndoCases,
-    testing::Values(
-        UndoCase{"SameFile", [] {}, Undone::Restored},
-        UndoCase{"LengthChanged", [] { std::filesystem::resize_file("x.cas", 1001); },
-                 Undone::LengthChanged},
-        UndoCase{"FiveBytesChanged",
-                 [] { writeFile("x.cas", test::over(readFile("x.cas"), 130, "\x59")); },
-                 Undone::ChangedSince},
-        UndoCase{"AnotherFileAtThePath",
-                 [] {
-                     const Bytes repaired = readFile("x.cas");
-                     std::filesystem::rename("x.cas", "away.cas");
-                     writeFile("x.cas", repaired);
-                 },
-                 Undone::Replaced},
-        UndoCase{"AFolderAtThePath",
-                 [] {
-                     std::filesystem::remove("x.cas");
-                     std::filesystem::create_directory("x.cas");
-                 },
-                 Undone::Replaced},
-        UndoCase{"Gone", [] { std::filesystem::remove("x.cas"); }, Undone::Gone}),
+    testing::Values(UndoCase{"SameFile", [] {}, Undone::Restored},
+                    UndoCase{"LengthChanged", [] { std::filesystem::resize_file("x.cas", 1001); },
+                             Undone::LengthChanged},
+                    UndoCase{"FiveBytesChanged",
+                             [] { writeFile("x.cas", test::over(readFile("x.cas"), 130, "\x59")); },
+                             Undone::ChangedSince},
+                    UndoCase{"AnotherFileAtThePath",
+                             [] {
+                                 const Bytes repaired = readFile("x.cas");
+                                 std::filesystem::rename("x.cas", "away.cas");
+                                 writeFile("x.cas", repaired);
+                             },
+                             Undone::Replaced},
+                    UndoCase{"AFolderAtThePath",
+                             [] {
+                                 std::filesystem::remove("x.cas");
+                                 std::filesystem::create_directory("x.cas");
+                             },
+                             Undone::Replaced},
+                    UndoCase{"Gone", [] { std::filesystem::remove("x.cas"); }, Undone::Gone}),
     test::CaseName());
 
 TEST(Undo, TakesEachRepairBackOnceAndNeverInCircles) {
@@ -161,9 +160,9 @@ TEST(Undo, AFolderNamesTheRecordsInIt) {
               (std::vector<NativeName>{records[0].path, records[3].path}));
     EXPECT_EQ(pathsNamed(fs, records, "tapes", true),
               (std::vector<NativeName>{records[0].path, records[1].path, records[3].path}));
-    EXPECT_EQ(pathsNamed(fs, records, nativePath("tapes/gone.cas").make_preferred().string(),
-                         false),
-              std::vector<NativeName>{records[3].path});
+    EXPECT_EQ(
+        pathsNamed(fs, records, nativePath("tapes/gone.cas").make_preferred().string(), false),
+        std::vector<NativeName>{records[3].path});
     EXPECT_TRUE(pathsNamed(fs, records, "elsewhere", true).empty());
 }
 

@@ -53,7 +53,8 @@ DecodedTape decodeTape(const Bytes& wav) {
         tape.error = std::move(why);
         return tape;
     };
-    if (wav.size() < 44 || std::string_view(reinterpret_cast<const char*>(wav.data()), 4) != "RIFF" ||
+    if (wav.size() < 44 ||
+        std::string_view(reinterpret_cast<const char*>(wav.data()), 4) != "RIFF" ||
         std::string_view(reinterpret_cast<const char*>(wav.data()) + 8, 8) != "WAVEfmt ")
         return fail("no RIFF WAVE header");
     if (le(wav, 20, 2) != 1 || le(wav, 22, 2) != 1 || le(wav, 34, 2) != 16)

@@ -18,8 +18,8 @@ struct DecodedSector {
 };
 
 struct DecodedBlock {
-    int leadCycles = 0;   // of the lead tone before it
-    int type = 0;         // 0xFF the header block, 0x00 the data block
+    int leadCycles = 0;  // of the lead tone before it
+    int type = 0;        // 0xFF the header block, 0x00 the data block
     int declaredSectors = 0;
     std::vector<DecodedSector> sectors;
     int trailCycles = 0;  // of the tone after it
@@ -28,7 +28,7 @@ struct DecodedBlock {
 struct DecodedTape {
     std::string error;  // empty when the recording read back whole
     int sampleRate = 0;
-    int peak = 0;       // the largest amplitude
+    int peak = 0;                  // the largest amplitude
     std::vector<double> silences;  // in seconds, in order
     std::vector<DecodedBlock> blocks;
 };
