@@ -10,6 +10,7 @@
 
 #include "cas_bytes.h"
 #include "case_name.h"
+#include "checker_run.h"
 #include "command.h"
 #include "errors.h"
 #include "fakes.h"
@@ -29,15 +30,10 @@ Bytes padded() {
     return test::casBytes(1000, 7, 0, 32, 0x10, 0x03);  // 7 x 128 + 32 = 928 = 784 + 144
 }
 
-struct Output {
-    int status;
-    std::string out, err;
-};
+using test::Output;
 
 Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
-    std::ostringstream out, err;
-    const int status = runCommand(args, out, err, fs);
-    return {status, out.str(), err.str()};
+    return test::runChecker(args, fs);
 }
 
 std::vector<Row> rowsOf(const Options& options, FileSystem& fs = platformFileSystem()) {

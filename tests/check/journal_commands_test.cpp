@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cas_bytes.h"
+#include "checker_run.h"
 #include "command.h"
 #include "errors.h"
 #include "fakes.h"
@@ -21,17 +22,12 @@ using test::Bytes;
 using test::readFile;
 using test::writeFile;
 
-struct Output {
-    int status;
-    std::string out, err;
-};
+using test::Output;
 
 class JournalCommands : public testing::Test {
 protected:
     Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
-        std::ostringstream out, err;
-        const int status = runCommand(args, out, err, fs, journal);
-        return {status, out.str(), err.str()};
+        return test::runChecker(args, fs, journal);
     }
 
     // Every file under "tapes", by name.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cas_bytes.h"
+#include "checker_run.h"
 #include "command.h"
 #include "json.h"
 #include "tape_decoder.h"
@@ -20,17 +21,12 @@ using test::Bytes;
 using test::readFile;
 using test::writeFile;
 
-struct Output {
-    int status;
-    std::string out, err;
-};
+using test::Output;
 
 class Wav : public testing::Test {
 protected:
-    Output run(const std::vector<std::string>& args) {
-        std::ostringstream out, err;
-        const int status = runCommand(args, out, err, platformFileSystem(), journal);
-        return {status, out.str(), err.str()};
+    Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
+        return test::runChecker(args, fs, journal);
     }
 
     static std::string in(const std::string& folder, const std::string& name) {
