@@ -1,7 +1,11 @@
-// The TVC's tape format. Every number below was checked against two public descriptions of it,
-// and where they differ the one the TVC's own ROM follows is taken: MAME's TVC cassette code
-// (src/lib/formats/tvc_cas.cpp, "Support for Videoton TVC .cas files"), and the format page it
-// cites (tvc.homeserver.hu, "konvertformatum").
+// The TVC's tape format. Every number below was checked against two public converters of CAS
+// files to WAV recordings: MAME's TVC cassette code (src/lib/formats/tvc_cas.cpp), and cas2wav
+// by Varga Viktor (Pascal, after a converter of Laszlo Jozsef), whose checksum is a line-by-line
+// translation of the TVC ROM's own routine. They agree on the frequencies, the lengths of the
+// tones, the layout of blocks and sectors and the checksum. The silence before the first lead
+// tone is 0.5 s in MAME and 2 s in cas2wav; the TVC waits for the lead tone, not for silence,
+// and 0.5 s is taken, so that the recordings match MAME's to the byte. Both count a sector too
+// many after a program of whole sectors; here each sector holds bytes.
 #include "tape_recording.h"
 
 #include <algorithm>
@@ -31,13 +35,16 @@ constexpr std::size_t kMostSectors = 255;
 constexpr std::uint8_t kHeaderBlockType = 0xFF;
 constexpr std::uint8_t kDataBlockType = 0x00;
 
-// The frequencies of one cycle (MAME: TVC64_BIT0_FREQ, _BIT1_FREQ, _PRE_FREQ, _SYNC_FREQ).
+// The frequencies of one cycle (MAME: TVC64_BIT0_FREQ, _BIT1_FREQ, _PRE_FREQ, _SYNC_FREQ;
+// cas2wav: 552, 388, 470 and 736 microseconds a cycle).
 constexpr int kZeroHz = 1812;
 constexpr int kOneHz = 2577;
 constexpr int kLeadHz = 2128;
 constexpr int kSyncHz = 1359;
 
-// The lead tone before each block, and the cycles after it (MAME: 10240, 5120 and 5).
+// The lead tone before each block, and the cycles after it (both: 10240, 5120 and 5). The
+// silences: 0.5 s before the header block (MAME), 1 s before the data block and at the end
+// (both).
 constexpr int kHeaderLead = 10240;
 constexpr int kDataLead = 5120;
 constexpr int kTrail = 5;
