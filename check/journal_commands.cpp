@@ -35,7 +35,7 @@ std::string pathJson(const NativeName& path) {
     std::string s = "\"path\": ";
     if (isValidUtf8(path)) return s.append(jsonString(path));
     s.append(jsonString(shownName(path)));
-    return s.append(", \"path_base64\": \"").append(toBase64(path)).append("\"");
+    return s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ void appendRecordLine(std::string& s, const JournalRecord& r) {
     const bool text = isValidUtf8(r.path);
     s.append(", \"path\": ");
     appendJsonString(s, text ? r.path : shownName(r.path));
-    if (!text) s.append(", \"path_base64\": \"").append(toBase64(r.path)).append("\"");
+    if (!text)
+        s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(r.path))).append("\"");
     s.append(", \"length\": ");
     appendNumber(s, static_cast<std::uint64_t>(r.length));
     s.append(", \"identity\": ");
@@ -129,8 +130,9 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
     if (base64 != o->end()) {
         const std::string* encoded = base64->second.string();
         const auto bytes = encoded ? fromBase64(*encoded) : std::nullopt;
-        if (!bytes) return refuse(why, "a path_base64 that is not base64");
-        r.path = *bytes;
+        const auto name = bytes ? nameFromExactBytes(*bytes) : std::nullopt;
+        if (!name) return refuse(why, "a path_base64 that is not base64 of a name");
+        r.path = *name;
     } else if (const std::string* path = text(*o, "path")) {
         r.path = *path;
     }

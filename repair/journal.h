@@ -55,6 +55,11 @@ void appendRecordLine(std::string& line, const JournalRecord& record);
 // length) is refused as firmly as a line that is not JSON.
 std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why);
 
+// The exact bytes of a name that is not text, as path_base64 holds them, and back: its bytes on
+// Linux, its UTF-16LE units on Windows.
+std::string exactNameBytes(const NativeName& name);
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes);
+
 // The record's identity as JSON, and back: what it holds differs by platform.
 void appendIdentity(std::string& out, const FileId& id);
 std::string identityJson(const FileId& id);

@@ -30,6 +30,14 @@ NativeName journalPath() {
     return joinPath(home, ".local/state/vorlind/repairs.jsonl");
 }
 
+std::string exactNameBytes(const NativeName& name) {
+    return name;
+}
+
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
+    return NativeName(bytes);
+}
+
 // The device and the inode: what the write checks before it writes.
 void appendIdentity(std::string& out, const FileId& id) {
     out.append("{\"device\": ");

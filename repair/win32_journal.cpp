@@ -31,6 +31,24 @@ NativeName journalPath() {
     return joinPath(narrow(local), "Vorlind\\repairs.jsonl");
 }
 
+std::string exactNameBytes(const NativeName& name) {
+    std::string bytes;
+    for (const wchar_t unit : widen(name)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::wstring units;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return narrow(units);
+}
+
 // The file's number on its volume: what the write checks before it writes. The volume's serial
 // number is left out, as the write leaves it out (see status()).
 void appendIdentity(std::string& out, const FileId& id) {

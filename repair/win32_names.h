@@ -5,7 +5,8 @@
 
 namespace vorlind {
 
-// Windows names are UTF-16; the core keeps them as UTF-8.
+// Windows names are UTF-16; the core keeps them as UTF-8, or where a name holds a surrogate
+// without its pair, as the generalized UTF-8 (WTF-8) that brings it back whole.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 

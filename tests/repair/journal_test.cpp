@@ -64,16 +64,6 @@ TEST(JournalRecordLine, RoundTrips) {
     EXPECT_EQ(parseRecordLine(line, why), r) << why;
 }
 
-// A name that is not text is shown readable and kept exactly beside, and read back from there.
-TEST(JournalRecordLine, KeepsANameThatIsNotTextExactly) {
-    const JournalRecord r = aRepair("/tapes/J\xe1t\xe9k.cas");
-    const std::string line = recordLine(r);
-    EXPECT_NE(line.find("\"path\": \"/tapes/Játék.cas\""), std::string::npos) << line;
-    EXPECT_NE(line.find("\"path_base64\": \"" + toBase64(r.path) + "\""), std::string::npos);
-    std::string why;
-    EXPECT_EQ(parseRecordLine(line, why), r) << why;
-}
-
 struct BadLine {
     const char* name;
     std::string line;

@@ -10,6 +10,8 @@
 #include "cas_bytes.h"
 #include "case_name.h"
 #include "errors.h"
+#include "journal.h"
+#include "json.h"
 #include "one_file.h"
 #include "unprivileged_user.h"
 
@@ -155,6 +157,19 @@ TEST_F(OneFile, UnreadableFileIs70) {
     EXPECT_EQ(reported, std::vector<int>{kPermissionDenied});
     ::chmod("x.cas", 0644);
     EXPECT_EQ(readFile("x.cas"), test::brokenCas(800));
+}
+
+// A name that is not text is shown readable and kept exactly beside, and read back from there.
+TEST(JournalRecordLine, KeepsANameThatIsNotTextExactly) {
+    JournalRecord r =
+        JournalRecord::of(JournalRecord::Action::Repair, "/tapes/J\xe1t\xe9k.cas", 1000,
+                          FileId{2049, 131}, canonicalFields(1000), canonicalFields(1000));
+    r.before.programLow = 1;
+    const std::string line = recordLine(r);
+    EXPECT_NE(line.find("\"path\": \"/tapes/Játék.cas\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"path_base64\": \"" + toBase64(r.path) + "\""), std::string::npos);
+    std::string why;
+    EXPECT_EQ(parseRecordLine(line, why), r) << why;
 }
 
 }  // namespace

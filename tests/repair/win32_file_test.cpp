@@ -9,6 +9,7 @@
 #include "case_name.h"
 #include "error_numbers.h"
 #include "errors.h"
+#include "journal.h"
 #include "listing.h"
 #include "one_file.h"
 #include "tape_file.h"
@@ -105,6 +106,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PathCase>& p) { return std::string(p.param.name); });
 
 // A tape deeper than MAX_PATH is listed, checked and repaired like any other.
+// A name with a surrogate that has no pair is kept whole, and its journal record carries its
+// exact UTF-16LE units beside the readable path.
+TEST(UnpairedSurrogate, NameComesBackWholeAndTheJournalKeepsItsUnits) {
+    const std::wstring name = L"x\xD800y.cas";
+    const NativeName kept = narrow(name);
+    EXPECT_EQ(widen(kept), name);
+    JournalRecord r = JournalRecord::of(JournalRecord::Action::Repair, "C:\\t\\" + kept, 1000,
+                                        FileId{0, 7}, canonicalFields(1000), canonicalFields(1000));
+    r.before.programLow = 1;
+    const std::string line = recordLine(r);
+    EXPECT_NE(line.find("\"path_base64\": \"QwA6AFwAdABcAHgAANh5AC4AYwBhAHMA\""), std::string::npos)
+        << line;
+    std::string why;
+    const auto back = parseRecordLine(line, why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(widen(back->path), L"C:\\t\\" + name);
+}
+
 TEST_F(OneFile, TapeBeyondMaxPathIsRepaired) {
     std::string deep = std::filesystem::current_path().string();
     for (int i = 0; i < 6; ++i) {
