@@ -283,6 +283,7 @@ std::vector<JournalRecord> readJournal(
         if (e.number() == kFileNotFound) return records;  // nothing journalled yet
         throw;
     }
+    file->status();  // a folder or FIFO in the journal's place is 75, as for a tape
     // A line is a few hundred bytes; one far longer is no record, and is not kept whole.
     constexpr std::size_t kLongestLine = 64 * 1024;
     std::array<std::uint8_t, 64 * 1024> chunk;
