@@ -19,6 +19,7 @@
 #include "fakes.h"
 #include "form1.h"
 #include "header.h"
+#include "win32_names.h"
 #include "win32_program.h"
 
 namespace {
@@ -142,13 +143,20 @@ int run(std::size_t count, int rounds, const std::wstring& parent) {
     const auto names = makeFolder(count, parent);
     bool ended = false;
     vorlind::Win32Program program([&](int) { ended = true; });
+    // Both journal every repair, as the programs do, each into a file of its own beside the
+    // folder.
+    const vorlind::NativeName beside = vorlind::narrow(parent);
+    vorlind::FileJournal windowJournal(vorlind::platformFileSystem(),
+                                       vorlind::joinPath(beside, "window-repairs.jsonl"));
+    vorlind::FileJournal coreJournal(vorlind::platformFileSystem(),
+                                     vorlind::joinPath(beside, "core-repairs.jsonl"));
     std::vector<double> window, core, loop;
     for (int round = 0; round < rounds; ++round) {
         const auto timeWindow = [&] {
             breakAll(names);
             const auto start = Clock::now();
             // Open the window, as a user does, then press: the listing is in it, as in the loop.
-            vorlind::Form1 form(program);
+            vorlind::Form1 form(program, vorlind::platformFileSystem(), windowJournal);
             settle();
             ::SendMessageW(form.control(vorlind::form::kCommand3), BM_CLICK, 0, 0);
             settle();
@@ -158,7 +166,7 @@ int run(std::size_t count, int rounds, const std::wstring& parent) {
         const auto timeCore = [&] {
             breakAll(names);
             const auto start = Clock::now();
-            vorlind::test::FakeWindow fake;
+            vorlind::test::FakeWindow fake(vorlind::platformFileSystem(), &coreJournal);
             fake.run();
             core.push_back(msSince(start));
             if (fake.log.lines.size() != count + 2)

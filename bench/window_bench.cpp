@@ -11,6 +11,7 @@
 #include "folders.h"
 #include "form1.h"
 #include "qt_program.h"
+#include "temp_dir.h"
 
 namespace vorlind::bench {
 namespace {
@@ -28,11 +29,15 @@ void sideBySide(benchmark::State& state) {
     std::filesystem::current_path(f.path);
     bool ended = false;
     QtProgram program([&](int) { ended = true; });
-    Form1 form(program);
+    // Both journal every repair, as the programs do, each into a file of its own.
+    const std::filesystem::path journals = test::makeTempDir();
+    FileJournal windowJournal(platformFileSystem(), (journals / "window.jsonl").string());
+    FileJournal coreJournal(platformFileSystem(), (journals / "core.jsonl").string());
+    Form1 form(program, platformFileSystem(), windowJournal);
     form.show();
     QApplication::processEvents();
     auto* button = form.findChild<QPushButton*>("Command3");
-    test::FakeWindow fake;
+    test::FakeWindow fake(platformFileSystem(), &coreJournal);
     double core = 0, window = 0;
     for (auto _ : state) {
         // Which goes first alternates, as going second after a run of writes costs more.
@@ -66,6 +71,7 @@ void sideBySide(benchmark::State& state) {
     state.counters["core_ms"] = core * 1e3 / static_cast<double>(state.iterations());
     state.counters["window_ms"] = window * 1e3 / static_cast<double>(state.iterations());
     state.counters["ratio"] = window / core;
+    std::filesystem::remove_all(journals);
 }
 
 BENCHMARK(sideBySide)
