@@ -87,7 +87,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (a == "--history") {
             options.history = true;
         } else if (a == "--wav") {
-            if (i + 1 == args.size()) return usageError(err, "--wav needs an OUTDIR");
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return usageError(err, "--wav needs an OUTDIR");
             options.wavFolder = args[++i];
         } else if (a == "--force") {
             options.force = true;

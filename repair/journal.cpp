@@ -284,8 +284,9 @@ std::vector<JournalRecord> readJournal(
         throw;
     }
     file->status();  // a folder or FIFO in the journal's place is 75, as for a tape
-    // A line is a few hundred bytes; one far longer is no record, and is not kept whole.
-    constexpr std::size_t kLongestLine = 64 * 1024;
+    // A line is a few hundred bytes, a few hundred kilobytes for the longest path Windows allows
+    // (32,767 units, escaped); one far longer is no record, and is not kept whole.
+    constexpr std::size_t kLongestLine = 1024 * 1024;
     std::array<std::uint8_t, 64 * 1024> chunk;
     std::string line;
     bool tooLong = false;

@@ -101,6 +101,7 @@ TEST_F(Wav, AfterARepair) {
 TEST_F(Wav, OptionsThatNeedIt) {
     EXPECT_EQ(run({"--force", "."}).status, 2);
     EXPECT_EQ(run({"--wav"}).status, 2);
+    EXPECT_EQ(run({"--wav", "", "."}).status, 2);
     EXPECT_EQ(run({"--undo", "--wav", "out", "."}).status, 2);
 }
 

@@ -167,6 +167,18 @@ TEST_F(JournalFile, SkipsWhatIsNoRecordAndNamesItsLine) {
     EXPECT_EQ(skipped, (std::vector<std::size_t>{2, 5}));
 }
 
+// The longest path a system allows still makes one record that reads back.
+TEST_F(JournalFile, KeepsARecordOfTheLongestPath) {
+    std::filesystem::create_directories(nativePath(path).parent_path());
+    JournalRecord r = aRepair("/" + std::string(32766, 'x'));
+    const std::string line = recordLine(r) + "\n";
+    test::writeFile(path, Bytes(line.begin(), line.end()));
+    std::vector<std::size_t> skipped;
+    const auto records = readBack(&skipped);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], r);
+}
+
 TEST_F(JournalFile, ThatDoesNotExistHoldsNoRecords) {
     std::vector<std::size_t> skipped;
     EXPECT_TRUE(readBack(&skipped).empty());
@@ -178,6 +190,7 @@ TEST_F(JournalFile, ReadsPastALineOfMegabytes) {
     const std::string good = recordLine(aRepair());
     std::filesystem::create_directories(nativePath(path).parent_path());
     const std::string contents = std::string(3 << 20, 'x') + "\n" + good + "\n";
+    // (3 MiB: past the longest line kept, 1 MiB.)
     test::writeFile(path, Bytes(contents.begin(), contents.end()));
     std::vector<std::size_t> skipped;
     EXPECT_EQ(readBack(&skipped).size(), 1u);
