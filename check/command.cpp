@@ -95,7 +95,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (a == "--loud") {
             options.loud = true;
         } else {
-            return usageError(err, "unknown option '" + a + "'");
+            return usageError(err, "unknown option '" + terminalSafe(a) + "'");
         }
     }
     if (options.repair + options.undo + options.history > 1)
@@ -112,7 +112,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         try {
             fs.makeFolder(*options.wavFolder);
         } catch (const RunError& e) {
-            err << "vorlind-check: cannot make the folder " << shownName(*options.wavFolder) << ": "
+            err << "vorlind-check: cannot make the folder " << printable(*options.wavFolder) << ": "
                 << errorText(e.number()) << '\n';
             return 2;
         }
@@ -136,7 +136,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         journal.flush();
     } catch (const JournalError& e) {
         // No file is written without its record: the files after this one are left unchecked.
-        err << "vorlind-check: cannot write the journal " << shownName(journal.path()) << ": "
+        err << "vorlind-check: cannot write the journal " << printable(journal.path()) << ": "
             << errorText(e.number()) << '\n';
         status = 2;
     }
@@ -148,6 +148,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!options.json) writeTable(out, rows, tally);
     out.flush();
     return std::max(status, tally.exitStatus());
+}
+
+int finishOutput(int status, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) return status;
+    err << "vorlind-check: cannot write the output\n";
+    err.flush();
+    return 2;
 }
 
 }  // namespace vorlind::check

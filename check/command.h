@@ -16,4 +16,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                FileSystem& fs = platformFileSystem(),
                const NativeName& journalFile = journalPath());
 
+// What the program ends with once its output is written: a standard output that could not take
+// it (a full disk, a closed stream) turns any status into 2, said on standard error.
+int finishOutput(int status, std::ostream& out, std::ostream& err);
+
 }  // namespace vorlind::check

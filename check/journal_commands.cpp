@@ -15,7 +15,7 @@ namespace {
 std::vector<JournalRecord> readRecords(FileSystem& fs, const NativeName& journalFile,
                                        std::ostream& err) {
     return readJournal(fs, journalFile, [&](std::size_t line, const std::string& why) {
-        err << "vorlind-check: " << shownName(journalFile) << ", line " << line
+        err << "vorlind-check: " << printable(journalFile) << ", line " << line
             << ": skipped: " << why << '\n';
     });
 }
@@ -85,7 +85,7 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
             }
             std::string line = result == "nothing" ? "nothing to undo" : result;
             line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
-            line.append(shownName(path));
+            line.append(printable(path));
             if (!reason.empty()) line.append(": ").append(reason);
             if (error) line.append(": ").append(errorText(error));
             out << line << '\n';
@@ -93,12 +93,12 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
         journal.flush();
     } catch (const JournalError& e) {
         out.flush();
-        err << "vorlind-check: cannot write the journal " << shownName(journal.path()) << ": "
+        err << "vorlind-check: cannot write the journal " << printable(journal.path()) << ": "
             << errorText(e.number()) << '\n';
         return 2;
     } catch (const RunError& e) {
         out.flush();
-        err << "vorlind-check: cannot read the journal " << shownName(journal.path()) << ": "
+        err << "vorlind-check: cannot read the journal " << printable(journal.path()) << ": "
             << errorText(e.number()) << '\n';
         return 2;
     }
@@ -112,7 +112,7 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     try {
         records = readRecords(fs, journalFile, err);
     } catch (const RunError& e) {
-        err << "vorlind-check: cannot read the journal " << shownName(journalFile) << ": "
+        err << "vorlind-check: cannot read the journal " << printable(journalFile) << ": "
             << errorText(e.number()) << '\n';
         return 2;
     }
@@ -129,12 +129,12 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     }
     std::size_t pathWidth = 4;
     for (const JournalRecord& r : records)
-        pathWidth = std::max(pathWidth, width(shownName(r.path)));
+        pathWidth = std::max(pathWidth, width(printable(r.path)));
     std::string text;
     text.append("time                  action  path");
     text.append(pathWidth - 4, ' ').append("  blocks last program  ->  blocks last program\n");
     for (const JournalRecord& r : records) {
-        const std::string path = shownName(r.path);
+        const std::string path = printable(r.path);
         text.append(r.time).append(r.time.size() < 20 ? 22 - r.time.size() : 2, ' ');
         text.append(r.action == JournalRecord::Action::Repair ? "repair  " : "undo    ");
         text.append(path).append(pathWidth - width(path), ' ');

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    return vorlind::check::runCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                      std::cerr);
+    const int status = vorlind::check::runCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                                  std::cout, std::cerr);
+    return vorlind::check::finishOutput(status, std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "journal.h"
 #include "json.h"
+#include "shown_name.h"
 
 namespace vorlind::check {
 
@@ -45,19 +46,24 @@ void appendFields(std::string& line, const SizeFields& f) {
     number(line, programLength(f), 8);
 }
 
+std::string printable(const std::string& native) {
+    return terminalSafe(shownName(native));
+}
+
 std::string recordingLine(const Row& row) {
     std::string line;
     if (row.folder) {
         left(line, "error", 14);
-        return line.append(row.path).append(": ").append(errorText(row.error));
+        return line.append(terminalSafe(row.path)).append(": ").append(errorText(row.error));
     }
     if (row.wav) {
         left(line, "recorded", 14);
-        line.append(row.path).append(" -> ").append(*row.wav).append(" (");
+        line.append(terminalSafe(row.path)).append(" -> ").append(terminalSafe(*row.wav));
+        line.append(" (");
         return line.append(std::to_string(row.recordedBytes)).append(" bytes)");
     }
     left(line, "not recorded", 14);
-    return line.append(row.path).append(": ").append(row.notRecorded);
+    return line.append(terminalSafe(row.path)).append(": ").append(row.notRecorded);
 }
 
 std::string jsonLine(const Row& row) {
@@ -88,11 +94,14 @@ std::string jsonLine(const Row& row) {
 void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& tally) {
     // One string for the whole table, written once: a hundred thousand rows cost little more
     // than the check itself.
+    std::vector<std::string> paths;
     std::vector<std::size_t> widths;
+    paths.reserve(rows.size());
     widths.reserve(rows.size());
     std::size_t pathWidth = 4;
     for (const Row& row : rows) {
-        widths.push_back(width(row.path));
+        paths.push_back(terminalSafe(row.path));
+        widths.push_back(width(paths.back()));
         pathWidth = std::max(pathWidth, widths.back());
     }
     std::string text;
@@ -112,7 +121,7 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& ta
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         const std::size_t start = text.size();
-        text.append(row.path).append(pathWidth - widths[i] + 2, ' ');
+        text.append(paths[i]).append(pathWidth - widths[i] + 2, ' ');
         const std::size_t state = text.size();
         text += stateName(row);
         if (row.error) {

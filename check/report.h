@@ -8,6 +8,10 @@
 
 namespace vorlind::check {
 
+// A name as the checker prints it for a person: shown as the window shows it, with whatever
+// could break or disguise a line escaped.
+std::string printable(const std::string& native);
+
 // {"blocks":..,"last":..,"program":..}, or null.
 std::string jsonFields(const std::optional<SizeFields>& fields);
 // Characters, not bytes, so that accented names line up.

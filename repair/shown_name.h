@@ -6,10 +6,18 @@
 namespace vorlind {
 
 bool isValidUtf8(std::string_view bytes);
+// The character that starts at `at`, and how many bytes it takes; 0 where the bytes there are
+// not UTF-8.
+std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& c);
 void appendUtf8(std::string& out, char32_t c);
 
 // How a file name reads in the window: the name itself when it is UTF-8, otherwise the bytes
 // taken as Windows-1250, the code page TVC owners named their files in.
 std::string shownName(std::string_view native);
+
+// Text as a terminal may be given it: a control character (below 0x20, 0x7F and the C1
+// controls) or a byte that is not UTF-8 as \xNN, a bidirectional control as \u202E, so that no
+// name can break, add or disguise a line.
+std::string terminalSafe(std::string_view text);
 
 }  // namespace vorlind

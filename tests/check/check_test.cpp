@@ -141,6 +141,21 @@ TEST_F(Checker, UsageErrorsGoToStandardErrorAndHelpToStandardOutput) {
 }
 
 // A check opens every file for reading only: no byte and no modification time changes.
+// A standard output that cannot take what is written (a full disk, a closed stream) ends the
+// program with 2, said on standard error, whatever the run found.
+TEST_F(Checker, OutputThatFailsIsAFailure) {
+    struct Full : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    writeFile("a.cas", test::soundCas(300));
+    EXPECT_EQ(finishOutput(runCommand({"."}, out, err), out, err), 2);
+    EXPECT_EQ(err.str(), "vorlind-check: cannot write the output\n");
+    std::ostringstream fine;
+    EXPECT_EQ(finishOutput(1, fine, err), 1);
+}
+
 TEST_F(Checker, NeverWritesWithoutRepair) {
     const Files files{{"a.cas", test::brokenCas(500)},
                       {"b.cas", padded()},

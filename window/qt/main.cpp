@@ -9,6 +9,18 @@
 #include "qt_program.h"
 #include "start.h"
 
+namespace {
+
+// What was printed reached standard output, or the program says it did not and ends with 2.
+int printed(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fputs("vorlind: cannot write the output\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using Action = vorlind::StartRequest::Action;
     // Read before the toolkit starts, so that --help, --version and a wrong folder need no
@@ -17,11 +29,9 @@ int main(int argc, char** argv) {
         vorlind::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (request.action) {
         case Action::ShowHelp:
-            std::fputs(vorlind::helpText().c_str(), stdout);
-            return 0;
+            return printed(vorlind::helpText());
         case Action::ShowVersion:
-            std::fputs(vorlind::versionText().c_str(), stdout);
-            return 0;
+            return printed(vorlind::versionText());
         case Action::Refuse:
             std::fprintf(stderr, "vorlind: %s\nTry 'vorlind --help'.\n", request.refusal.c_str());
             return 2;

@@ -1,0 +1,52 @@
+// Names no terminal should be handed as they are, through the checker's table and messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cas_bytes.h"
+#include "case_name.h"
+#include "checker_run.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+struct HostileName {
+    const char* name;
+    std::string file;   // the name on disk
+    std::string shown;  // as the table prints it
+};
+
+class HostileNames : public testing::TestWithParam<HostileName> {
+protected:
+    vorlind::test::TempDir dir;
+};
+
+// Nothing of a name can clear the screen, ring, retitle the window, start a line of its own or
+// turn the text around: each such character is shown escaped, and the row stays one line.
+TEST_P(HostileNames, AreEscapedInTheTable) {
+    vorlind::test::writeFile(GetParam().file, vorlind::test::soundCas(300));
+    const auto out = vorlind::test::runChecker({GetParam().file});
+    EXPECT_EQ(out.status, 0);
+    const std::string row = GetParam().shown + "  sound                          300       2   44     156\n";
+    EXPECT_NE(out.out.find("\n" + row), std::string::npos) << out.out;
+    EXPECT_EQ(std::count(out.out.begin(), out.out.end(), '\n'), 3) << out.out;
+    const auto bad = vorlind::test::runChecker({"--" + GetParam().file});
+    EXPECT_EQ(bad.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2) << bad.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNames,
+    testing::Values(HostileName{"Escape", "a\x1b[2Jb.cas", "a\\x1B[2Jb.cas"},
+                    HostileName{"Bell", "a\ab.cas", "a\\x07b.cas"},
+                    HostileName{"Newline", "a\nb.cas", "a\\x0Ab.cas"},
+                    HostileName{"Tab", "a\tb.cas", "a\\x09b.cas"},
+                    HostileName{"Delete", "a\x7f" "b.cas", "a\\x7Fb.cas"},
+                    HostileName{"NextLine", "a\xc2\x85" "b.cas", "a\\xC2\\x85b.cas"},
+                    HostileName{"RightToLeft", "a\xe2\x80\xae" "sac.cas", "a\\u202Esac.cas"},
+                    HostileName{"Isolate", "a\xe2\x81\xa6" "b.cas", "a\\u2066b.cas"}),
+    vorlind::test::CaseName());
+
+}  // namespace
+}  // namespace vorlind::check
