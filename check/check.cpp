@@ -1,6 +1,7 @@
 #include "check.h"
 
 #include "errors.h"
+#include "json.h"
 #include "listing.h"
 #include "shown_name.h"
 #include "tape_recording.h"
@@ -74,6 +75,7 @@ private:
             row.error = e.number();
         }
         if (options_.wavFolder) record(native, row);
+        if (!isValidUtf8(native)) row.pathBase64 = toBase64(exactNameBytes(native));
         row.path = shown ? std::move(*shown) : std::move(native);
         found_(std::move(row));
     }

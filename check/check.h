@@ -17,6 +17,7 @@ struct Options {
     bool json = false;
     bool repair = false;
     std::vector<NativeName> paths;
+    bool problems = false;  // list only the files that need repair or are in error
     // The journal's commands instead of the check.
     bool undo = false;
     bool history = false;
@@ -29,6 +30,8 @@ struct Options {
 // What was found of one file, or of a folder that could not be read whole.
 struct Row {
     std::string path;  // as given or found, each name shown as the window shows it
+    // The exact bytes of a path that is not text (UTF-16LE on Windows), in base64: what opens it.
+    std::optional<std::string> pathBase64;
     std::optional<State> state;
     Reason reason = Reason::None;
     std::optional<std::int64_t> length;

@@ -14,7 +14,7 @@ namespace vorlind::check {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n"
+    "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH...\n"
     "       vorlind-check [--recursive] [--json] --undo PATH...\n"
     "       vorlind-check [--recursive] [--json] --history [PATH...]\n"
     "       vorlind-check [--recursive] [--json] [--repair] [--force] [--loud]\n"
@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  --recursive  also check the sub-folders of each folder (links to folders are\n"
     "               not followed)\n"
     "  --json       one JSON object a file, one a line, instead of the table\n"
+    "  --problems   list only the files that need repair or are in error (the\n"
+    "               summary still counts every file)\n"
     "  --repair     rewrite the five size fields of each file that needs it, as the\n"
     "               window does, and go on after a file that fails; each repair is\n"
     "               journalled first\n"
@@ -82,6 +84,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             options.json = true;
         } else if (a == "--repair") {
             options.repair = true;
+        } else if (a == "--problems") {
+            options.problems = true;
         } else if (a == "--undo") {
             options.undo = true;
         } else if (a == "--history") {
@@ -122,6 +126,9 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     std::vector<Row> rows;
     const auto found = [&](Row row) {
         tally.add(row);
+        // The summary counts every file; the rows may leave out those with nothing to do.
+        const std::string_view state = stateName(row);
+        if (options.problems && (state == "sound" || state == "not-a-tape")) return;
         if (options.json) {
             out << jsonLine(row) << '\n';
         } else if (options.wavFolder) {

@@ -30,8 +30,31 @@ void number(std::string& line, std::int64_t value, std::size_t to) {
 
 }  // namespace
 
-std::string jsonFields(const std::optional<SizeFields>& f) {
-    return f ? fieldsJson(*f) : "null";
+namespace {
+
+// Which of the three fields a file of this length holds at all: the block count ends at offset
+// 3, the last-block byte is offset 4, the program length ends at 131. The others are no fact.
+struct Held {
+    bool blocks, last, program;
+};
+
+Held held(std::int64_t length) {
+    return {length > kBlockGroupOffset + 1, length > kBlockGroupOffset + 2,
+            length > kProgramGroupOffset + 1};
+}
+
+}  // namespace
+
+std::string jsonFields(const std::optional<SizeFields>& f, std::int64_t length) {
+    if (!f) return "null";
+    const Held h = held(length);
+    if (h.blocks && h.last && h.program) return fieldsJson(*f);
+    const auto field = [](bool there, int value) {
+        return there ? std::to_string(value) : std::string("null");
+    };
+    return "{\"blocks\":" + field(h.blocks, blockCount(*f)) +
+           ",\"last\":" + field(h.last, f->lastBlockBytes) +
+           ",\"program\":" + field(h.program, programLength(*f)) + "}";
 }
 
 std::size_t width(const std::string& utf8) {
@@ -40,10 +63,18 @@ std::size_t width(const std::string& utf8) {
     }));
 }
 
-void appendFields(std::string& line, const SizeFields& f) {
-    number(line, blockCount(f), 8);
-    number(line, f.lastBlockBytes, 5);
-    number(line, programLength(f), 8);
+void appendFields(std::string& line, const SizeFields& f, std::int64_t length) {
+    const Held h = held(length);
+    const auto column = [&](bool there, int value, std::size_t to) {
+        if (there) {
+            number(line, value, to);
+        } else {
+            right(line, "-", to);
+        }
+    };
+    column(h.blocks, blockCount(f), 8);
+    column(h.last, f.lastBlockBytes, 5);
+    column(h.program, programLength(f), 8);
 }
 
 std::string printable(const std::string& native) {
@@ -71,7 +102,9 @@ std::string jsonLine(const Row& row) {
     // (-Wrestrict).
     const char* reason = reasonName(row.reason);
     std::string s = "{\"path\":";
-    s.append(jsonString(row.path)).append(",\"state\":\"").append(stateName(row)).append("\"");
+    s.append(jsonString(row.path));
+    if (row.pathBase64) s.append(",\"path_base64\":\"").append(*row.pathBase64).append("\"");
+    s.append(",\"state\":\"").append(stateName(row)).append("\"");
     s.append(",\"reason\":");
     if (reason) {
         s.append("\"").append(reason).append("\"");
@@ -79,7 +112,8 @@ std::string jsonLine(const Row& row) {
         s.append("null");
     }
     s.append(",\"length\":").append(row.length ? std::to_string(*row.length) : "null");
-    s.append(",\"before\":").append(jsonFields(row.before));
+    const std::int64_t length = row.length.value_or(kMaxRepairableLength);
+    s.append(",\"before\":").append(jsonFields(row.before, length));
     s.append(",\"after\":").append(jsonFields(row.after));
     if (row.error != 0) s.append(",\"error\":").append(std::to_string(row.error));
     if (row.wav) {
@@ -132,7 +166,7 @@ void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& ta
         const char* reason = reasonName(row.reason);
         left(text, reason ? reason : "", 14);
         if (row.length) number(text, *row.length, 8);
-        if (row.before) appendFields(text, *row.before);
+        if (row.before) appendFields(text, *row.before, row.length.value_or(kMaxRepairableLength));
         if (row.after) {
             text += "  ->";
             appendFields(text, *row.after);

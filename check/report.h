@@ -12,12 +12,16 @@ namespace vorlind::check {
 // could break or disguise a line escaped.
 std::string printable(const std::string& native);
 
-// {"blocks":..,"last":..,"program":..}, or null.
-std::string jsonFields(const std::optional<SizeFields>& fields);
+// {"blocks":..,"last":..,"program":..}, or null; a field that a file of `length` is too short
+// to hold is null.
+std::string jsonFields(const std::optional<SizeFields>& fields,
+                       std::int64_t length = kMaxRepairableLength);
 // Characters, not bytes, so that accented names line up.
 std::size_t width(const std::string& utf8);
-// The three fields in columns of 8, 5 and 8.
-void appendFields(std::string& line, const SizeFields& fields);
+// The three fields in columns of 8, 5 and 8; "-" for a field that a file of `length` is too
+// short to hold.
+void appendFields(std::string& line, const SizeFields& fields,
+                  std::int64_t length = kMaxRepairableLength);
 
 // One row as one JSON object, without the line's end.
 std::string jsonLine(const Row& row);

@@ -134,8 +134,10 @@ TEST_F(Checker, UsageErrorsGoToStandardErrorAndHelpToStandardOutput) {
     EXPECT_TRUE(bad.out.empty());
     EXPECT_EQ(bad.err, "vorlind-check: unknown option '--fast'\nTry 'vorlind-check --help'.\n");
     const Output help = run({"--help"});
-    EXPECT_EQ(help.out.rfind("Usage: vorlind-check [--recursive] [--json] [--repair] PATH...\n", 0),
-              0u);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH...\n", 0),
+        0u);
     EXPECT_TRUE(help.err.empty());
     EXPECT_EQ(run({"--version"}).out, "vorlind-check 1.0\n");
 }
@@ -154,6 +156,23 @@ TEST_F(Checker, OutputThatFailsIsAFailure) {
     EXPECT_EQ(err.str(), "vorlind-check: cannot write the output\n");
     std::ostringstream fine;
     EXPECT_EQ(finishOutput(1, fine, err), 1);
+}
+
+// Only what needs doing is listed; the summary still counts every file.
+TEST_F(Checker, ProblemsLeaveOutSoundFilesAndNonTapes) {
+    writeFile("a.cas", test::brokenCas(500));
+    writeFile("b.cas", test::soundCas(600));
+    writeFile("c.cas", over(test::brokenCas(700), 0, "PIC"));
+    writeFile("d.cas", {1, 2, 3});
+    const Output out = run({"--problems", "."});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.out.find("a.cas"), std::string::npos);
+    EXPECT_EQ(out.out.find("b.cas"), std::string::npos);
+    EXPECT_EQ(out.out.find("c.cas"), std::string::npos);
+    EXPECT_NE(out.out.find("d.cas"), std::string::npos);
+    EXPECT_NE(out.out.find("4 files: 1 sound, 1 repair (1 both), 1 not-a-tape, 1 too-short\n"),
+              std::string::npos)
+        << out.out;
 }
 
 TEST_F(Checker, NeverWritesWithoutRepair) {

@@ -1,4 +1,6 @@
 // --json read back by a JSON parser: one object a line, nothing else on standard output.
+#include "json.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -49,6 +51,32 @@ TEST(Json, OneObjectAFileThatParsesBack) {
     EXPECT_EQ(rows[3]["state"], "error");
     EXPECT_EQ(rows[3]["error"], 53);
     EXPECT_TRUE(rows[3]["length"].is_null());
+}
+
+// Two names that read alike: the one that is not text carries its exact bytes, which open it and
+// not the other; a file too short for a field has null there.
+TEST(Json, ANameThatIsNotTextCarriesItsBytes) {
+    test::TempDir dir;
+    test::writeFile("x\xe1.cas", test::brokenCas(1000));
+    test::writeFile("x\xc3\xa1.cas", test::soundCas(1000));
+    test::writeFile("short.cas", test::Bytes(100, 0));
+    std::ostringstream out, err;
+    runCommand({"--json", "."}, out, err);
+    std::vector<nlohmann::json> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1]["path"], "./xá.cas");
+    EXPECT_EQ(rows[2]["path"], "./xá.cas");
+    const auto& notText = rows[1].contains("path_base64") ? rows[1] : rows[2];
+    const auto& text = rows[1].contains("path_base64") ? rows[2] : rows[1];
+    EXPECT_FALSE(text.contains("path_base64"));
+    EXPECT_EQ(notText["state"], "repair");
+    const auto bytes = fromBase64(notText["path_base64"].get<std::string>());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(test::readFile(*bytes), test::brokenCas(1000));
+    EXPECT_EQ(rows[0]["before"],
+              (nlohmann::json{{"blocks", 0}, {"last", 0}, {"program", nullptr}}));
 }
 
 }  // namespace
