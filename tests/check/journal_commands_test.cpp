@@ -24,12 +24,8 @@ using test::writeFile;
 
 using test::Output;
 
-class JournalCommands : public testing::Test {
+class JournalCommands : public test::CheckerWithJournal {
 protected:
-    Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
-        return test::runChecker(args, fs, journal);
-    }
-
     // Every file under "tapes", by name.
     static std::map<std::string, Bytes> tapes() {
         std::map<std::string, Bytes> files;
@@ -47,12 +43,6 @@ protected:
     }
 
     static std::string tape(const std::string& name) { return joinPath("tapes", name); }
-
-    test::TempDir dir;
-    std::filesystem::path journalFolder = test::makeTempDir();
-    NativeName journal = joinPath(joinPath(journalFolder.string(), "state"), "repairs.jsonl");
-
-    ~JournalCommands() override { std::filesystem::remove_all(journalFolder); }
 };
 
 // What a user does: repairs a folder, changes one file, and takes the repairs back. Every other

@@ -28,7 +28,8 @@ TEST_P(HostileNames, AreEscapedInTheTable) {
     vorlind::test::writeFile(GetParam().file, vorlind::test::soundCas(300));
     const auto out = vorlind::test::runChecker({GetParam().file});
     EXPECT_EQ(out.status, 0);
-    const std::string row = GetParam().shown + "  sound                          300       2   44     156\n";
+    const std::string row =
+        GetParam().shown + "  sound                          300       2   44     156\n";
     EXPECT_NE(out.out.find("\n" + row), std::string::npos) << out.out;
     EXPECT_EQ(std::count(out.out.begin(), out.out.end(), '\n'), 3) << out.out;
     const auto bad = vorlind::test::runChecker({"--" + GetParam().file});
@@ -36,17 +37,28 @@ TEST_P(HostileNames, AreEscapedInTheTable) {
     EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 2) << bad.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileNames,
-    testing::Values(HostileName{"Escape", "a\x1b[2Jb.cas", "a\\x1B[2Jb.cas"},
-                    HostileName{"Bell", "a\ab.cas", "a\\x07b.cas"},
-                    HostileName{"Newline", "a\nb.cas", "a\\x0Ab.cas"},
-                    HostileName{"Tab", "a\tb.cas", "a\\x09b.cas"},
-                    HostileName{"Delete", "a\x7f" "b.cas", "a\\x7Fb.cas"},
-                    HostileName{"NextLine", "a\xc2\x85" "b.cas", "a\\xC2\\x85b.cas"},
-                    HostileName{"RightToLeft", "a\xe2\x80\xae" "sac.cas", "a\\u202Esac.cas"},
-                    HostileName{"Isolate", "a\xe2\x81\xa6" "b.cas", "a\\u2066b.cas"}),
-    vorlind::test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
+                         testing::Values(HostileName{"Escape", "a\x1b[2Jb.cas", "a\\x1B[2Jb.cas"},
+                                         HostileName{"Bell", "a\ab.cas", "a\\x07b.cas"},
+                                         HostileName{"Newline", "a\nb.cas", "a\\x0Ab.cas"},
+                                         HostileName{"Tab", "a\tb.cas", "a\\x09b.cas"},
+                                         HostileName{"Delete",
+                                                     "a\x7f"
+                                                     "b.cas",
+                                                     "a\\x7Fb.cas"},
+                                         HostileName{"NextLine",
+                                                     "a\xc2\x85"
+                                                     "b.cas",
+                                                     "a\\xC2\\x85b.cas"},
+                                         HostileName{"RightToLeft",
+                                                     "a\xe2\x80\xae"
+                                                     "sac.cas",
+                                                     "a\\u202Esac.cas"},
+                                         HostileName{"Isolate",
+                                                     "a\xe2\x81\xa6"
+                                                     "b.cas",
+                                                     "a\\u2066b.cas"}),
+                         vorlind::test::CaseName());
 
 }  // namespace
 }  // namespace vorlind::check

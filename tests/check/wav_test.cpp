@@ -23,12 +23,8 @@ using test::writeFile;
 
 using test::Output;
 
-class Wav : public testing::Test {
+class Wav : public test::CheckerWithJournal {
 protected:
-    Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSystem()) {
-        return test::runChecker(args, fs, journal);
-    }
-
     static std::string in(const std::string& folder, const std::string& name) {
         return joinPath(folder, name);
     }
@@ -45,12 +41,6 @@ protected:
         }
         return bytes;
     }
-
-    test::TempDir dir;
-    std::filesystem::path journalFolder = test::makeTempDir();
-    NativeName journal = joinPath(journalFolder.string(), "repairs.jsonl");
-
-    ~Wav() override { std::filesystem::remove_all(journalFolder); }
 };
 
 TEST_F(Wav, RecordsEachTapeIntoAFolderItMakes) {
