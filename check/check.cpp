@@ -50,6 +50,7 @@ private:
     // `shown`: how the path reads, when it differs from the native one.
     void file(NativeName native, std::optional<std::string> shown) {
         Row row;
+        std::optional<JournalError> journalFailed;
         try {
             const Checked checked = readHeader(fs_, native);
             const std::int64_t length = checked.status.length;
@@ -68,16 +69,15 @@ private:
             }
         } catch (const JournalError& e) {
             row.error = e.number();
-            row.path = shown ? std::move(*shown) : std::move(native);
-            found_(std::move(row));
-            throw;
+            journalFailed = e;
         } catch (const RunError& e) {
             row.error = e.number();
         }
-        if (options_.wavFolder) record(native, row);
+        if (options_.wavFolder && !journalFailed) record(native, row);
         if (!isValidUtf8(native)) row.pathBase64 = toBase64(exactNameBytes(native));
         row.path = shown ? std::move(*shown) : std::move(native);
         found_(std::move(row));
+        if (journalFailed) throw *journalFailed;
     }
 
     // After the check (and a repair), never instead of it: the CAS file is only read here.

@@ -143,9 +143,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         journal.flush();
     } catch (const JournalError& e) {
         // No file is written without its record: the files after this one are left unchecked.
-        err << "vorlind-check: cannot write the journal " << printable(journal.path()) << ": "
-            << errorText(e.number()) << '\n';
-        status = 2;
+        status = journalFailure(err, "write", journal.path(), e);
     }
     if (options.wavFolder) {
         if (!options.json) out << tally.recordingSummary() << '\n';

@@ -1,7 +1,6 @@
 #include "journal_commands.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "errors.h"
 #include "report.h"
@@ -31,14 +30,14 @@ std::vector<NativeName> namedPaths(FileSystem& fs, const Options& options,
     return paths;
 }
 
-std::string pathJson(const NativeName& path) {
-    std::string s = "\"path\": ";
-    if (isValidUtf8(path)) return s.append(jsonString(path));
-    s.append(jsonString(shownName(path)));
-    return s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
-}
-
 }  // namespace
+
+int journalFailure(std::ostream& err, const char* what, const NativeName& journalFile,
+                   const RunError& e) {
+    err << "vorlind-check: cannot " << what << " the journal " << printable(journalFile) << ": "
+        << errorText(e.number()) << '\n';
+    return 2;
+}
 
 int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
             FileJournal& journal) {
@@ -69,7 +68,8 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
             if (result == "error") status = 2;
             if (options.json) {
                 std::string s = "{";
-                s.append(pathJson(path)).append(", \"result\": \"").append(result).append("\"");
+                appendPathJson(s, path);
+                s.append(", \"result\": \"").append(result).append("\"");
                 s.append(", \"reason\": ").append(reason.empty() ? "null" : jsonString(reason));
                 if (error) {
                     s.append(", \"error\": ").append(std::to_string(error));
@@ -93,14 +93,10 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
         journal.flush();
     } catch (const JournalError& e) {
         out.flush();
-        err << "vorlind-check: cannot write the journal " << printable(journal.path()) << ": "
-            << errorText(e.number()) << '\n';
-        return 2;
+        return journalFailure(err, "write", journal.path(), e);
     } catch (const RunError& e) {
         out.flush();
-        err << "vorlind-check: cannot read the journal " << printable(journal.path()) << ": "
-            << errorText(e.number()) << '\n';
-        return 2;
+        return journalFailure(err, "read", journal.path(), e);
     }
     out.flush();
     return status;
@@ -112,9 +108,7 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     try {
         records = readRecords(fs, journalFile, err);
     } catch (const RunError& e) {
-        err << "vorlind-check: cannot read the journal " << printable(journalFile) << ": "
-            << errorText(e.number()) << '\n';
-        return 2;
+        return journalFailure(err, "read", journalFile, e);
     }
     if (!options.paths.empty()) {
         const std::vector<NativeName> paths = namedPaths(fs, options, records);

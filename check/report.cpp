@@ -28,10 +28,6 @@ void number(std::string& line, std::int64_t value, std::size_t to) {
     right(line, std::string_view(digits, static_cast<std::size_t>(end - digits)), to);
 }
 
-}  // namespace
-
-namespace {
-
 // Which of the three fields a file of this length holds at all: the block count ends at offset
 // 3, the last-block byte is offset 4, the program length ends at 131. The others are no fact.
 struct Held {

@@ -112,7 +112,9 @@ std::filesystem::path nativePath(const NativeName& name);
 class OpenFile {
 public:
     OpenFile(FileSystem& fs, const NativeName& name, FileSystem::Access access)
-        : fs_(fs), handle_(fs.open(name, access)), open_(true) {}
+        : OpenFile(fs, fs.open(name, access)) {}
+    // A file opened otherwise (created, opened for appending), closed on every path from here.
+    OpenFile(FileSystem& fs, FileSystem::Handle adopted) : fs_(fs), handle_(adopted), open_(true) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile();
@@ -124,7 +126,13 @@ public:
     void writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
         fs_.writeAt(handle_, offset, bytes);
     }
+    void append(std::span<const std::uint8_t> bytes) { fs_.append(handle_, bytes); }
     void close();
+    // Keeps the file open past this object: the handle is the caller's to close.
+    FileSystem::Handle release() {
+        open_ = false;
+        return handle_;
+    }
 
 private:
     FileSystem& fs_;

@@ -57,12 +57,6 @@ void appendNumber(std::string& s, std::uint64_t n) {
     s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
-std::string identityJson(const FileId& id) {
-    std::string s;
-    appendIdentity(s, id);
-    return s;
-}
-
 namespace {
 
 void appendFields(std::string& s, const SizeFields& f) {
@@ -76,6 +70,14 @@ void appendFields(std::string& s, const SizeFields& f) {
 }
 
 }  // namespace
+
+void appendPathJson(std::string& s, const NativeName& path) {
+    // A name that is not text is shown as the window shows it, and kept exactly beside.
+    const bool text = isValidUtf8(path);
+    s.append("\"path\": ");
+    appendJsonString(s, text ? path : shownName(path));
+    if (!text) s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
+}
 
 std::string fieldsJson(const SizeFields& f) {
     std::string s;
@@ -96,12 +98,8 @@ void appendRecordLine(std::string& s, const JournalRecord& r) {
     s.append(", \"program\": ");
     appendJsonString(s, r.program);
     s.append(", \"action\": \"").append(actionName(r.action)).append("\"");
-    // A name that is not text is shown as the window shows it, and kept exactly beside.
-    const bool text = isValidUtf8(r.path);
-    s.append(", \"path\": ");
-    appendJsonString(s, text ? r.path : shownName(r.path));
-    if (!text)
-        s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(r.path))).append("\"");
+    s.append(", ");
+    appendPathJson(s, r.path);
     s.append(", \"length\": ");
     appendNumber(s, static_cast<std::uint64_t>(r.length));
     s.append(", \"identity\": ");
@@ -215,39 +213,27 @@ void FileJournal::record(JournalRecord record) {
         fs_.append(*file_,
                    std::span(reinterpret_cast<const std::uint8_t*>(line_.data()), line_.size()));
         unsynced_ = true;
-    } catch (const JournalError&) {
-        throw;
     } catch (const RunError& e) {
         throw JournalError(e);
     }
 }
 
 void FileJournal::open() {
-    const FileSystem::Handle file = fs_.openForAppend(path_);
+    OpenFile file(fs_, fs_.openForAppend(path_));
     // A line torn by a crash in the middle of an append is ended first, so that the records
     // after it stay lines of their own.
-    try {
-        const std::int64_t length = fs_.status(file).length;
-        std::uint8_t last = '\n';
-        if (length > 0) fs_.readAt(file, length - 1, {&last, 1});
-        static constexpr std::uint8_t kLineEnd[] = {'\n'};
-        if (last != '\n') fs_.append(file, kLineEnd);
-    } catch (...) {
-        try {
-            fs_.close(file);
-        } catch (...) {
-        }
-        throw;
-    }
-    file_ = file;
+    const std::int64_t length = file.status().length;
+    std::uint8_t last = '\n';
+    if (length > 0) file.readAt(length - 1, {&last, 1});
+    static constexpr std::uint8_t kLineEnd[] = {'\n'};
+    if (last != '\n') file.append(kLineEnd);
+    file_ = file.release();
 }
 
 NativeName FileJournal::fullPath(const NativeName& name) {
     const std::size_t cut = name.find_last_of(kPathSeparators);
     const std::string_view base =
         cut == NativeName::npos ? name : std::string_view(name).substr(cut + 1);
-    // A name that ends in a folder of its own is no file a run writes; it is resolved whole.
-    if (base.empty() || base == "." || base == "..") return absolutePath(name);
     NativeName folder = cut == NativeName::npos ? NativeName() : name.substr(0, cut + 1);
     if (!folder_ || folder_->first != folder) {
         NativeName full = absolutePath(joinPath(folder.empty() ? "." : folder, "."));

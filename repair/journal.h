@@ -59,10 +59,12 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
 // Linux, its UTF-16LE units on Windows.
 std::string exactNameBytes(const NativeName& name);
 std::optional<NativeName> nameFromExactBytes(std::string_view bytes);
+// A path as JSON reads it: `"path": ` the readable text, and where the name is not text,
+// `, "path_base64": ` its exact bytes, which readers use.
+void appendPathJson(std::string& out, const NativeName& path);
 
 // The record's identity as JSON, and back: what it holds differs by platform.
 void appendIdentity(std::string& out, const FileId& id);
-std::string identityJson(const FileId& id);
 std::optional<FileId> identityFromJson(const JsonValue& value);
 
 // Where each write of five bytes is recorded before it is made. The window and the checker both

@@ -29,15 +29,15 @@ void appendJsonString(std::string& out, std::string_view s) {
     const auto plain = std::find_if(s.begin(), s.end(), needsEscape);
     out.append(s.begin(), plain);
     for (const char c : s.substr(static_cast<std::size_t>(plain - s.begin()))) {
-        if (c == '"' || c == '\\') {
+        if (!needsEscape(c)) {
+            out += c;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
             out += escaped;
-        } else {
-            out += c;
         }
     }
     out += '"';

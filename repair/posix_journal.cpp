@@ -18,7 +18,7 @@ const char* variable(const char* name) {
 
 NativeName journalPath() {
     if (const char* path = variable("VORLIND_JOURNAL")) return path;
-    // A relative XDG_STATE_HOME is to be ignored, as the base directory specification says.
+    // A relative XDG_STATE_HOME is ignored, as the freedesktop.org base directory rules say.
     if (const char* state = variable("XDG_STATE_HOME"); state && state[0] == '/')
         return joinPath(state, "vorlind/repairs.jsonl");
     const char* home = variable("HOME");

@@ -12,11 +12,18 @@ using Access = FileSystem::Access;
 
 }  // namespace
 
-void writeFields(OpenFile& file, const SizeFields& f) {
+void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record) {
+    // No write without its record, so that every write can be taken back.
+    journal.record(record);
+    const SizeFields& f = record.after;
     const std::array<std::uint8_t, 2> program{f.programLow, f.programHigh};
     const std::array<std::uint8_t, 3> blocks{f.blockLow, f.blockHigh, f.lastBlockBytes};
     file.writeAt(kProgramGroupOffset, program);
     file.writeAt(kBlockGroupOffset, blocks);
+    // Another program that truncated or grew the file meanwhile has left it with a header that
+    // does not state its length.
+    if (file.status().length != record.length) throw RunError(kDeviceIo);
+    file.close();
 }
 
 Checked readHeader(FileSystem& fs, const NativeName& name) {
@@ -58,14 +65,9 @@ void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
     Header now{};
     file.readAt(0, now);
     if (now != checked.header) throw RunError(kPathFileAccess);
-    // No write without its record, so that every write can be taken back.
-    journal.record(JournalRecord::of(JournalRecord::Action::Repair, name, checked.status.length,
-                                     checked.status.id, sizeFields(now), fixed));
-    writeFields(file, fixed);
-    // Another program that truncated or grew the file meanwhile has left it with a header that
-    // does not state its length.
-    if (file.status().length != checked.status.length) throw RunError(kDeviceIo);
-    file.close();
+    writeRecorded(file, journal,
+                  JournalRecord::of(JournalRecord::Action::Repair, name, checked.status.length,
+                                    checked.status.id, sizeFields(now), fixed));
 }
 
 }  // namespace vorlind

@@ -48,7 +48,10 @@ Verdict judge(const Header& header, std::int64_t length);
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
                     const Checked& checked);
 
-// The five fields written in place: the program length first, then the block group.
-void writeFields(OpenFile& file, const SizeFields& fields);
+// The last step of every write of the five fields, into a file open for writing whose header
+// was just read through it and found as expected: the record into the journal, then the
+// record's `after` fields in place, program length first; then the file closed. The length
+// changed meanwhile (another program truncating or growing the file): RunError(57).
+void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record);
 
 }  // namespace vorlind

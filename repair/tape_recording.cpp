@@ -241,10 +241,6 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
     return wavFile(r.take());
 }
 
-}  // namespace vorlind
-
-namespace vorlind {
-
 std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
                                                     const NativeName& wav, bool replace,
                                                     bool loud) {
@@ -261,18 +257,9 @@ std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const Native
     const auto program = tapeProgram(contents);
     if (const auto* why = std::get_if<NotRecordable>(&program)) return *why;
     const TapeProgram& p = std::get<TapeProgram>(program);
-    const std::vector<std::uint8_t> recording = tapeRecording(p, loud);
-    const FileSystem::Handle out = fs.create(wav, replace);
-    try {
-        fs.writeAt(out, 0, recording);
-    } catch (...) {
-        try {
-            fs.close(out);
-        } catch (...) {
-        }
-        throw;
-    }
-    fs.close(out);
+    OpenFile out(fs, fs.create(wav, replace));
+    out.writeAt(0, tapeRecording(p, loud));
+    out.close();
     return p.bytes.size();
 }
 

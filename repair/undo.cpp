@@ -62,11 +62,9 @@ Undone undoRepair(FileSystem& fs, Journal& journal, const JournalRecord& repair)
     Header header{};
     file->readAt(0, header);
     if (sizeFields(header) != repair.after) return Undone::ChangedSince;
-    journal.record(JournalRecord::of(JournalRecord::Action::Undo, repair.path, repair.length,
-                                     repair.identity, repair.after, repair.before));
-    writeFields(*file, repair.before);
-    if (file->status().length != repair.length) throw RunError(kDeviceIo);
-    file->close();
+    writeRecorded(*file, journal,
+                  JournalRecord::of(JournalRecord::Action::Undo, repair.path, repair.length,
+                                    repair.identity, repair.after, repair.before));
     return Undone::Restored;
 }
 

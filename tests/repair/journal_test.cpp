@@ -51,13 +51,19 @@ TEST(Base64, RoundTripsEveryLengthAndRefusesWhatIsNot) {
         EXPECT_EQ(fromBase64(bad), std::nullopt) << bad;
 }
 
+std::string identity(const FileId& id) {
+    std::string s;
+    appendIdentity(s, id);
+    return s;
+}
+
 TEST(JournalRecordLine, RoundTrips) {
     const JournalRecord r = aRepair();
     const std::string line = recordLine(r);
     EXPECT_EQ(line,
               "{\"time\": \"2026-12-13T10:42:07Z\", \"program\": \"vorlind 1.0\", \"action\": "
               "\"repair\", \"path\": \"/tapes/AS.CAS\", \"length\": 11919, \"identity\": " +
-                  identityJson(r.identity) +
+                  identity(r.identity) +
                   ", \"before\": {\"blocks\":93,\"last\":15,\"program\":11791}, \"after\": "
                   "{\"blocks\":93,\"last\":15,\"program\":11775}}");
     std::string why;
