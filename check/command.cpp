@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include <algorithm>
+#include <new>
 
 #include "check.h"
 #include "errors.h"
@@ -123,7 +124,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
 
     Tally tally;
-    std::vector<Row> rows;
+    if (!options.json && !options.wavFolder) out << tableHeading();
     const auto found = [&](Row row) {
         tally.add(row);
         // The summary counts every file; the rows may leave out those with nothing to do.
@@ -134,7 +135,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         } else if (options.wavFolder) {
             out << recordingLine(row) << '\n';
         } else {
-            rows.push_back(std::move(row));
+            out << tableRow(row);
         }
     };
     int status = 0;
@@ -150,7 +151,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         out.flush();
         return std::max(status, tally.recordingStatus());
     }
-    if (!options.json) writeTable(out, rows, tally);
+    if (!options.json) out << tableSummary(tally.summary());
     out.flush();
     return std::max(status, tally.exitStatus());
 }
@@ -161,6 +162,18 @@ int finishOutput(int status, std::ostream& out, std::ostream& err) {
     err << "vorlind-check: cannot write the output\n";
     err.flush();
     return 2;
+}
+
+int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    int status;
+    try {
+        status = runCommand(args, out, err);
+    } catch (const std::bad_alloc&) {
+        out.flush();
+        err << "vorlind-check: out of memory\n";
+        status = 2;
+    }
+    return finishOutput(status, out, err);
 }
 
 }  // namespace vorlind::check

@@ -20,4 +20,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 // it (a full disk, a closed stream) turns any status into 2, said on standard error.
 int finishOutput(int status, std::ostream& out, std::ostream& err);
 
+// The program from its arguments to its exit status: the command, its output finished, and
+// memory that runs out said in words (status 2) rather than an abort.
+int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace vorlind::check

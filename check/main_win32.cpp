@@ -13,6 +13,5 @@ int wmain(int argc, wchar_t** argv) {
     ::SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(vorlind::narrow(argv[i]));
-    const int status = vorlind::check::runCommand(args, std::cout, std::cerr);
-    return vorlind::check::finishOutput(status, std::cout, std::cerr);
+    return vorlind::check::runProgram(args, std::cout, std::cerr);
 }

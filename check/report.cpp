@@ -68,7 +68,7 @@ void appendFields(std::string& line, const SizeFields& f, std::int64_t length) {
             right(line, "-", to);
         }
     };
-    column(h.blocks, blockCount(f), 8);
+    column(h.blocks, blockCount(f), 7);
     column(h.last, f.lastBlockBytes, 5);
     column(h.program, programLength(f), 8);
 }
@@ -111,7 +111,10 @@ std::string jsonLine(const Row& row) {
     const std::int64_t length = row.length.value_or(kMaxRepairableLength);
     s.append(",\"before\":").append(jsonFields(row.before, length));
     s.append(",\"after\":").append(jsonFields(row.after));
-    if (row.error != 0) s.append(",\"error\":").append(std::to_string(row.error));
+    if (row.error != 0) {
+        s.append(",\"error\":").append(std::to_string(row.error));
+        s.append(",\"message\":").append(jsonString(errorMeaning(row.error)));
+    }
     if (row.wav) {
         s.append(",\"wav\":").append(jsonString(*row.wav));
         s.append(",\"recorded\":").append(std::to_string(row.recordedBytes));
@@ -121,57 +124,79 @@ std::string jsonLine(const Row& row) {
     return s.append("}");
 }
 
-void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& tally) {
-    // One string for the whole table, written once: a hundred thousand rows cost little more
-    // than the check itself.
-    std::vector<std::string> paths;
-    std::vector<std::size_t> widths;
-    paths.reserve(rows.size());
-    widths.reserve(rows.size());
-    std::size_t pathWidth = 4;
-    for (const Row& row : rows) {
-        paths.push_back(terminalSafe(row.path));
-        widths.push_back(width(paths.back()));
-        pathWidth = std::max(pathWidth, widths.back());
+namespace {
+
+// The table's columns, 80 in all: a path that does not fit its column takes a line of its own.
+constexpr std::size_t kPathColumn = 22, kStateColumn = 10, kReasonColumn = 14, kLengthColumn = 10;
+constexpr std::size_t kTableWidth = 80;
+
+// The path and the gap after its column, or a long path on its line and the gap alone.
+void pathCell(std::string& line, const std::string& path) {
+    const std::size_t w = width(path);
+    if (w > kPathColumn) {
+        line.append(path).append("\n").append(kPathColumn + 2, ' ');
+    } else {
+        line.append(path).append(kPathColumn - w + 2, ' ');
     }
+}
+
+void endLine(std::string& line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '\n';
+}
+
+}  // namespace
+
+std::string tableSummary(const std::string& summary) {
+    // Broken after a comma, the lines after the first indented, where it is wider than a row.
     std::string text;
-    text.reserve((rows.size() + 2) * (pathWidth + 80));
-    left(text, "path", pathWidth);
-    text += "  ";
-    left(text, "state", 12);
-    left(text, "reason", 14);
-    right(text, "length", 8);
-    for (const char* side : {"", "  ->"}) {
-        text += side;
-        right(text, "blocks", 8);
-        right(text, "last", 5);
-        right(text, "program", 8);
+    std::size_t from = 0;
+    std::size_t room = kTableWidth;
+    while (summary.size() - from > room) {
+        const std::size_t comma = summary.rfind(", ", from + room - 1);
+        if (comma == std::string::npos || comma < from) break;
+        text.append(summary, from, comma + 1 - from).append("\n  ");
+        from = comma + 2;
+        room = kTableWidth - 2;
     }
-    text += '\n';
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        const std::size_t start = text.size();
-        text.append(paths[i]).append(pathWidth - widths[i] + 2, ' ');
-        const std::size_t state = text.size();
-        text += stateName(row);
-        if (row.error) {
-            text += ' ';
-            number(text, row.error, 0);
-        }
-        text.append(state + 12 > text.size() ? state + 12 - text.size() : 1, ' ');
-        const char* reason = reasonName(row.reason);
-        left(text, reason ? reason : "", 14);
-        if (row.length) number(text, *row.length, 8);
-        if (row.before) appendFields(text, *row.before, row.length.value_or(kMaxRepairableLength));
-        if (row.after) {
-            text += "  ->";
-            appendFields(text, *row.after);
-        }
-        while (text.size() > start && text.back() == ' ') text.pop_back();
-        text += '\n';
+    return text.append(summary, from).append("\n");
+}
+
+std::string tableHeading() {
+    std::string line;
+    left(line, "path", kPathColumn + 2);
+    left(line, "state", kStateColumn + 1);
+    left(line, "reason", kReasonColumn + 1);
+    right(line, "length", kLengthColumn);
+    right(line, "blocks", 7);
+    right(line, "last", 5);
+    right(line, "program", 8);
+    return line.append("\n");
+}
+
+std::string tableRow(const Row& row) {
+    std::string line;
+    pathCell(line, terminalSafe(row.path));
+    // What failed is said in words; the numbers of a file that failed are left to the JSON.
+    if (row.error != 0) {
+        line.append(errorText(row.error));
+        endLine(line);
+        return line;
     }
-    text.append(tally.summary()).append("\n");
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    left(line, stateName(row), kStateColumn + 1);
+    const char* reason = reasonName(row.reason);
+    left(line, reason ? reason : "", kReasonColumn + 1);
+    if (row.length) number(line, *row.length, kLengthColumn);
+    if (row.before) appendFields(line, *row.before, row.length.value_or(kMaxRepairableLength));
+    endLine(line);
+    // What a repair writes (or wrote), on a line of its own under what the header holds.
+    if (row.after) {
+        line.append(kPathColumn + 2 + kStateColumn + 1 + kReasonColumn + 1, ' ');
+        right(line, "->", kLengthColumn);
+        appendFields(line, *row.after);
+        endLine(line);
+    }
+    return line;
 }
 
 }  // namespace vorlind::check

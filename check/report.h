@@ -18,7 +18,7 @@ std::string jsonFields(const std::optional<SizeFields>& fields,
                        std::int64_t length = kMaxRepairableLength);
 // Characters, not bytes, so that accented names line up.
 std::size_t width(const std::string& utf8);
-// The three fields in columns of 8, 5 and 8; "-" for a field that a file of `length` is too
+// The three fields in columns of 7, 5 and 8; "-" for a field that a file of `length` is too
 // short to hold.
 void appendFields(std::string& line, const SizeFields& fields,
                   std::int64_t length = kMaxRepairableLength);
@@ -30,7 +30,12 @@ std::string jsonLine(const Row& row);
 // a folder that could not be read whole: "error         PATH: error N: meaning".
 std::string recordingLine(const Row& row);
 
-// The rows as a table aligned in columns under a heading, then the tally's summary.
-void writeTable(std::ostream& out, const std::vector<Row>& rows, const Tally& tally);
+// The table, written as the rows are found: its heading, then each row in columns 80 wide. A row
+// is one line, with a path too long for its column on a line above it and what a repair writes
+// on a line below it; a row in error says the error in words.
+std::string tableHeading();
+std::string tableRow(const Row& row);
+// The tally's summary, on as many lines as it needs to stay as narrow as the rows.
+std::string tableSummary(const std::string& summary);
 
 }  // namespace vorlind::check

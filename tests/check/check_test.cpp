@@ -94,6 +94,43 @@ TEST_F(Checker, FileThatCannotBeOpenedIsAnErrorWithItsNumber) {
     EXPECT_EQ(rows[0].error, kFileNotFound);
 }
 
+// An error is said with its number and its meaning, in the table and in JSON alike.
+TEST_F(Checker, ErrorsAreSaidInWords) {
+    const Output table = run({"gone.cas"});
+    EXPECT_NE(table.out.find("\ngone.cas                error 53: file not found\n"),
+              std::string::npos)
+        << table.out;
+    const Output json = run({"--json", "gone.cas"});
+    EXPECT_NE(json.out.find(R"("error":53,"message":"file not found"})"), std::string::npos)
+        << json.out;
+}
+
+// No line of the table is wider than 80 columns: not a long path, nor a long summary.
+TEST_F(Checker, TableStaysWithin80Columns) {
+    const std::string longName(70, 'n');
+    writeFile(longName + ".cas", test::brokenCas(500));
+    writeFile("b.cas", over(test::brokenCas(600), 0, "PIC"));
+    writeFile("c.cas", test::soundCas(700));
+    writeFile("d.cas", padded());
+    writeFile("e.cas", test::casBytes(1000, 7, 0, 104, 0, 0));
+    writeFile("f.cas", {1, 2});
+    const Output out = run({"."});
+    const std::string sep(1, kPathSeparator);
+    EXPECT_NE(out.out.find("\n." + sep + longName + ".cas\n" + std::string(24, ' ') + "repair"),
+              std::string::npos)
+        << out.out;
+    EXPECT_NE(out.out.find("6 files: 1 sound, 3 repair (1 padded, 1 program-length, 1 both), "
+                           "1 not-a-tape,\n  1 too-short\n"),
+              std::string::npos)
+        << out.out;
+    std::istringstream lines(out.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(longName) == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+}
+
 struct StatusCase {
     const char* name;
     Files files;
@@ -273,28 +310,34 @@ TEST_F(Checker, TableOfTheTestFixtures) {
     std::filesystem::remove("data/README.md");
     const Output out = run({"data"});
     const char sep = joinPath("x", "y")[1];
+    // 80 columns: a path longer than its column has a line of its own, and what a repair
+    // writes stands under what the header holds.
     std::string expected =
-        "path                                            state       reason          leng"
-        "th  blocks last program  ->  blocks last program\n"
-        "data/last-block-180-TENBRICK.CAS                repair      blocks           221"
-        "96     173  180   22052  ->     173   52   22052\n"
-        "data/not-a-tape-data-at-128-bigblock.cas        not-a-tape                   378"
-        "48     295   88    8254\n"
-        "data/not-a-tape-text-over-header-ten_brick.cas  not-a-tape                   221"
-        "96   10794   42   22052\n"
-        "data/padded-to-blocks-3DIM.CAS                  repair      padded            53"
-        "76      41   74    5178  ->      42    0    5232\n"
-        "data/program-length-only-AS.CAS                 repair      program-length   119"
-        "19      93   15   11791  ->      93   15   11775\n"
-        "data/sound-domino.cas                           sound                        188"
-        "16     147    0   18672\n"
-        "data/sound-odd-length-RASZTER.CAS               sound                         12"
-        "31       9   79    1087\n"
-        "data/whole-sectors-padded-attor1.cas            repair      padded           289"
-        "28     225   16   28672  ->     226    0   28784\n"
-        "data/zero-program-length-LABDAKEP.CAS           repair      program-length   154"
-        "88     120  128       0  ->     121    0   15344\n"
-        "9 files: 2 sound, 5 repair (2 padded, 2 program-length, 1 blocks), 2 not-a-tape\n";
+        R"(path                    state      reason             length blocks last program
+data/last-block-180-TENBRICK.CAS
+                        repair     blocks              22196    173  180   22052
+                                                          ->    173   52   22052
+data/not-a-tape-data-at-128-bigblock.cas
+                        not-a-tape                     37848    295   88    8254
+data/not-a-tape-text-over-header-ten_brick.cas
+                        not-a-tape                     22196  10794   42   22052
+data/padded-to-blocks-3DIM.CAS
+                        repair     padded               5376     41   74    5178
+                                                          ->     42    0    5232
+data/program-length-only-AS.CAS
+                        repair     program-length      11919     93   15   11791
+                                                          ->     93   15   11775
+data/sound-domino.cas   sound                          18816    147    0   18672
+data/sound-odd-length-RASZTER.CAS
+                        sound                           1231      9   79    1087
+data/whole-sectors-padded-attor1.cas
+                        repair     padded              28928    225   16   28672
+                                                          ->    226    0   28784
+data/zero-program-length-LABDAKEP.CAS
+                        repair     program-length      15488    120  128       0
+                                                          ->    121    0   15344
+9 files: 2 sound, 5 repair (2 padded, 2 program-length, 1 blocks), 2 not-a-tape
+)";
     for (std::size_t at = 0; (at = expected.find("data/", at)) != std::string::npos; at += 5)
         expected[at + 4] = sep;
     EXPECT_EQ(out.out, expected);

@@ -143,9 +143,9 @@ TEST_F(JournalCommands, HistoryShowsTheRecordsOldestFirst) {
     EXPECT_EQ(rows[0], "time                  action  path" + pad +
                            "  blocks last program  ->  blocks last program");
     EXPECT_EQ(rows[1].substr(20),
-              "  repair  " + a + "       1    1       1  ->       3  116     356");
+              "  repair  " + a + "      1    1       1  ->      3  116     356");
     EXPECT_EQ(rows[2].substr(20),
-              "  undo    " + a + "       3  116     356  ->       1    1       1");
+              "  undo    " + a + "      3  116     356  ->      1    1       1");
 
     const Output one = run({"--history", "--json", tape("d.cas")});
     EXPECT_EQ(one.status, 0);

@@ -28,8 +28,9 @@ TEST_P(HostileNames, AreEscapedInTheTable) {
     vorlind::test::writeFile(GetParam().file, vorlind::test::soundCas(300));
     const auto out = vorlind::test::runChecker({GetParam().file});
     EXPECT_EQ(out.status, 0);
-    const std::string row =
-        GetParam().shown + "  sound                          300       2   44     156\n";
+    std::string row = GetParam().shown;
+    row.append(24 - row.size(), ' ')
+        .append("sound                            300      2   44     156\n");
     EXPECT_NE(out.out.find("\n" + row), std::string::npos) << out.out;
     EXPECT_EQ(std::count(out.out.begin(), out.out.end(), '\n'), 3) << out.out;
     const auto bad = vorlind::test::runChecker({"--" + GetParam().file});
