@@ -16,43 +16,63 @@ public:
         : fs_(fs), journal_(journal), options_(o), found_(found) {}
 
     void path(const NativeName& p) {
-        if (fs_.isFolder(p)) {
-            folder(p, shownName(p));
-        } else {
-            file(p, shownName(p));
+        if (!fs_.isFolder(p)) {
+            file(FileSystem::kWorkingFolder, p, p, std::nullopt);
+            return;
         }
+        heldFolder(FileSystem::kWorkingFolder, p, p, shownName(p));
     }
 
 private:
-    void folder(const NativeName& native, const std::string& shown) {
-        Listing listing = listDirectory(fs_, native, options_.recursive);
+    using Handle = FileSystem::Handle;
+
+    // The folder `name` in `parent` held open while its files and sub-folders are checked: each
+    // is opened in it, never by a path that could lead elsewhere once the walk has begun.
+    void heldFolder(Handle parent, const NativeName& name, const NativeName& native,
+                    const std::string& shown) {
+        std::optional<HeldFolder> held;
+        try {
+            held.emplace(fs_, parent, name);
+        } catch (const RunError& e) {
+            folderError(shown, e.number());
+            return;
+        }
+        folder(held->handle(), native, shown);
+    }
+
+    void folder(Handle held, const NativeName& native, const std::string& shown) {
+        Listing listing = listDirectory(fs_, ".", options_.recursive, held);
         const bool sameNames = native == shown;
         for (FileEntry& e : listing.entries) {
             // A name in UTF-8 shows as it is: its path is built once.
             if (sameNames && e.native == e.shown) {
-                file(joinPath(native, e.native), std::nullopt);
+                file(held, e.native, joinPath(native, e.native), std::nullopt);
             } else {
-                file(joinPath(native, e.native), joinPath(shown, e.shown));
+                file(held, e.native, joinPath(native, e.native), joinPath(shown, e.shown));
             }
         }
         // A folder read only in part is never passed as clean.
-        if (listing.error) {
-            Row row;
-            row.path = shown;
-            row.error = *listing.error;
-            row.folder = true;
-            found_(std::move(row));
-        }
+        if (listing.error) folderError(shown, *listing.error);
         for (const NativeName& sub : listing.folders)
-            folder(joinPath(native, sub), joinPath(shown, shownName(sub)));
+            heldFolder(held, sub, joinPath(native, sub), joinPath(shown, shownName(sub)));
     }
 
-    // `shown`: how the path reads, when it differs from the native one.
-    void file(NativeName native, std::optional<std::string> shown) {
+    void folderError(const std::string& shown, int number) {
+        Row row;
+        row.path = shown;
+        row.error = number;
+        row.folder = true;
+        found_(std::move(row));
+    }
+
+    // `name` in the folder `held`, which `native` names from the working folder; `shown`: how
+    // the path reads, when it differs from the native one.
+    void file(Handle held, const NativeName& name, NativeName native,
+              std::optional<std::string> shown) {
         Row row;
         std::optional<JournalError> journalFailed;
         try {
-            const Checked checked = readHeader(fs_, native);
+            const Checked checked = readHeader(fs_, name, held);
             const std::int64_t length = checked.status.length;
             row.length = length;
             row.before = sizeFields(checked.header);
@@ -63,7 +83,7 @@ private:
                 row.after = canonicalFields(length);
                 if (options_.repair) {
                     // The very steps the window takes, checks included.
-                    writeCanonical(fs_, journal_, native, checked);
+                    writeCanonical(fs_, journal_, name, checked, held, native);
                     row.repaired = true;
                 }
             }
@@ -73,7 +93,7 @@ private:
         } catch (const RunError& e) {
             row.error = e.number();
         }
-        if (options_.wavFolder && !journalFailed) record(native, row);
+        if (options_.wavFolder && !journalFailed) record(held, name, native, row);
         if (!isValidUtf8(native)) row.pathBase64 = toBase64(exactNameBytes(native));
         row.path = shown ? std::move(*shown) : std::move(native);
         found_(std::move(row));
@@ -81,14 +101,14 @@ private:
     }
 
     // After the check (and a repair), never instead of it: the CAS file is only read here.
-    void record(const NativeName& native, Row& row) {
+    void record(Handle held, const NativeName& name, const NativeName& native, Row& row) {
         if (row.error != 0) {
             row.notRecorded = errorText(row.error);
             return;
         }
         const NativeName wav = joinPath(*options_.wavFolder, wavName(native));
         try {
-            const auto done = recordTape(fs_, native, wav, options_.force, options_.loud);
+            const auto done = recordTape(fs_, name, wav, options_.force, options_.loud, held);
             if (const auto* why = std::get_if<NotRecordable>(&done)) {
                 row.notRecorded = notRecordableReason(*why);
                 return;

@@ -50,8 +50,23 @@ public:
 
     virtual ~FileSystem() = default;
 
-    // Opens an existing file without creating, truncating or blocking on it.
-    virtual Handle open(const NativeName& name, Access access) = 0;
+    // Where a name is opened from: the working folder, or a folder held by openFolder.
+    static constexpr Handle kWorkingFolder = -1;
+
+    // Opens an existing file in `folder` without creating, truncating or blocking on it.
+    virtual Handle openIn(Handle folder, const NativeName& name, Access access) = 0;
+    Handle open(const NativeName& name, Access access) {
+        return openIn(kWorkingFolder, name, access);
+    }
+
+    // A folder held open for names to be opened in, so that a run keeps to the folder it began
+    // in, renamed or not. From the working folder `name` is a path as a person gives it, links
+    // followed; in a held folder it is an entry, and a link (or anything else put in the
+    // folder's place since it was listed) is refused with 75, never followed. Failures as a
+    // directory's.
+    virtual Handle openFolder(Handle parent, const NativeName& name) = 0;
+    // Never fails.
+    virtual void closeFolder(Handle folder) = 0;
     // Which file is open, and its length; a file that is not regular is refused here.
     virtual FileStatus status(Handle file) = 0;
     // Reads up to out.size() bytes at offset; returns how many there were before the end.
@@ -62,10 +77,11 @@ public:
     // Whether a path names a folder, following links as a path given by a person is.
     virtual bool isFolder(const NativeName& path) = 0;
 
-    // Reading a directory ("." for the working one). A failure to open or to read it on is
-    // reported as 70 when reading it is not permitted, 57 for an I/O error, 75 otherwise; the end
-    // of the directory is no failure.
-    virtual Handle openDirectory(const NativeName& path) = 0;
+    // Reading a directory, by its name in `folder` ("." for the folder itself). A failure to
+    // open or to read it on is reported as 70 when reading it is not permitted, 57 for an I/O
+    // error, 75 otherwise; the end of the directory is no failure.
+    virtual Handle openDirectoryIn(Handle folder, const NativeName& name) = 0;
+    Handle openDirectory(const NativeName& path) { return openDirectoryIn(kWorkingFolder, path); }
     virtual std::optional<DirectoryEntry> nextEntry(Handle directory) = 0;
     // What an entry of kind Follow is: File when it is a regular file or a link to one, Folder
     // when it is a folder itself, Other for anything else (a dangling link, a link to a folder).
@@ -111,8 +127,9 @@ std::filesystem::path nativePath(const NativeName& name);
 // An open file that is closed on every path; close() reports a failure, the destructor cannot.
 class OpenFile {
 public:
-    OpenFile(FileSystem& fs, const NativeName& name, FileSystem::Access access)
-        : OpenFile(fs, fs.open(name, access)) {}
+    OpenFile(FileSystem& fs, const NativeName& name, FileSystem::Access access,
+             FileSystem::Handle folder = FileSystem::kWorkingFolder)
+        : OpenFile(fs, fs.openIn(folder, name, access)) {}
     // A file opened otherwise (created, opened for appending), closed on every path from here.
     OpenFile(FileSystem& fs, FileSystem::Handle adopted) : fs_(fs), handle_(adopted), open_(true) {}
     OpenFile(const OpenFile&) = delete;
@@ -138,6 +155,21 @@ private:
     FileSystem& fs_;
     FileSystem::Handle handle_;
     bool open_;
+};
+
+// A folder held open (see FileSystem::openFolder) for as long as this lives.
+class HeldFolder {
+public:
+    HeldFolder(FileSystem& fs, FileSystem::Handle parent, const NativeName& name)
+        : fs_(fs), handle_(fs.openFolder(parent, name)) {}
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder() { fs_.closeFolder(handle_); }
+    FileSystem::Handle handle() const { return handle_; }
+
+private:
+    FileSystem& fs_;
+    FileSystem::Handle handle_;
 };
 
 }  // namespace vorlind

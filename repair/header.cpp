@@ -6,10 +6,6 @@ namespace vorlind {
 
 namespace {
 
-std::int64_t word(std::uint8_t low, std::uint8_t high) {
-    return high * 256 + low;
-}
-
 // A tape starts with its file type (0x01 or 0x11) and holds its program header from offset 128,
 // whose first byte is 0.
 constexpr std::size_t kFileTypeOffset = 0;
@@ -26,12 +22,11 @@ constexpr bool isField(std::size_t offset) {
 }  // namespace
 
 bool sizeRuleHolds(const SizeFields& f, std::int64_t length) {
-    return word(f.programLow, f.programHigh) + kHeaderSize == length;
+    return lengthBySize(f) == length;
 }
 
 bool blockRuleHolds(const SizeFields& f, std::int64_t length) {
-    // The last-block byte counts with its full value, even 128 and above: only the sum matters.
-    return word(f.blockLow, f.blockHigh) * kBlockSize + f.lastBlockBytes == length;
+    return lengthByBlocks(f) == length;
 }
 
 bool isSound(const SizeFields& f, std::int64_t length) {

@@ -27,6 +27,28 @@ inline constexpr std::int64_t kProgramGroupOffset = 130;  // program length low,
 inline constexpr std::int64_t kMinRepairableLength = kHeaderSize;
 inline constexpr std::int64_t kMaxRepairableLength = 65535 + kHeaderSize;
 
+// The fields' words as numbers.
+inline int blockCount(const SizeFields& f) {
+    return f.blockHigh * 256 + f.blockLow;
+}
+inline int programLength(const SizeFields& f) {
+    return f.programHigh * 256 + f.programLow;
+}
+
+// The file's length as each group of fields states it: the program length and the header; the
+// whole blocks and the bytes of the last one, counted with its full value even at 128 and above.
+inline std::int64_t lengthBySize(const SizeFields& f) {
+    return programLength(f) + kHeaderSize;
+}
+inline std::int64_t lengthByBlocks(const SizeFields& f) {
+    return blockCount(f) * kBlockSize + f.lastBlockBytes;
+}
+
+// Whether a header can state this length at all: its program length fits its 16-bit word.
+constexpr bool isRepairableLength(std::int64_t length) {
+    return length >= kMinRepairableLength && length <= kMaxRepairableLength;
+}
+
 bool sizeRuleHolds(const SizeFields& fields, std::int64_t length);
 bool blockRuleHolds(const SizeFields& fields, std::int64_t length);
 bool isSound(const SizeFields& fields, std::int64_t length);
@@ -41,14 +63,6 @@ SizeFields canonicalFields(std::int64_t length);
 using Header = std::array<std::uint8_t, kHeaderSize>;
 
 SizeFields sizeFields(const Header& header);
-
-// The fields' words as numbers.
-inline int blockCount(const SizeFields& f) {
-    return f.blockHigh * 256 + f.blockLow;
-}
-inline int programLength(const SizeFields& f) {
-    return f.programHigh * 256 + f.programLow;
-}
 
 // Whether the file begins with a tape header, so that the five positions hold its size fields.
 // A file named *.cas may be a picture, raw data or text, where they are bytes of its own.

@@ -76,7 +76,8 @@ void appendPathJson(std::string& s, const NativeName& path) {
     const bool text = isValidUtf8(path);
     s.append("\"path\": ");
     appendJsonString(s, text ? path : shownName(path));
-    if (!text) s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
+    if (!text)
+        s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
 }
 
 std::string fieldsJson(const SizeFields& f) {

@@ -133,14 +133,15 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
     return entries;
 }
 
-Listing listDirectory(FileSystem& fs, const NativeName& path, bool withFolders) {
+Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
+                      FileSystem::Handle folder) {
     using Kind = DirectoryEntry::Kind;
     std::vector<NativeName> names;
     Listing listing;
     FileSystem::Handle directory = 0;
     bool open = false;
     try {
-        directory = fs.openDirectory(path);
+        directory = fs.openDirectoryIn(folder, name);
         open = true;
         while (auto entry = fs.nextEntry(directory)) {
             const bool listed = isListedName(entry->name);

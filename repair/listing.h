@@ -33,9 +33,10 @@ struct Listing {
     std::optional<int> error;
 };
 
-// The regular files (or links to them) in a directory that the file list takes, by their bare
-// names; its sub-folders too when asked for.
-Listing listDirectory(FileSystem& fs, const NativeName& path, bool withFolders);
+// The regular files (or links to them) in a directory (`name` in `folder`) that the file list
+// takes, by their bare names; its sub-folders too when asked for.
+Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
+                      FileSystem::Handle folder = FileSystem::kWorkingFolder);
 
 inline Listing listWorkingDirectory(FileSystem& fs = platformFileSystem()) {
     return listDirectory(fs, ".", false);

@@ -24,20 +24,40 @@ DIR* dir(FileSystem::Handle h) {
     return reinterpret_cast<DIR*>(h);
 }
 
+int at(FileSystem::Handle folder) {
+    return folder == FileSystem::kWorkingFolder ? AT_FDCWD : fd(folder);
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
-    Handle open(const NativeName& name, Access access) override {
+    Handle openIn(Handle folder, const NativeName& name, Access access) override {
         // O_NONBLOCK keeps a FIFO or device swapped in under a listed name from hanging the run;
         // without O_CREAT a file deleted since the listing is reported, never created again.
         // A file to be written is read too, through the same descriptor, just before the write.
         const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
         int f;
         do {
-            f = ::open(name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            f = ::openat(at(folder), name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw openError(errno);
         return f;
     }
+
+    Handle openFolder(Handle parent, const NativeName& name) override {
+        const bool entry = parent != kWorkingFolder;
+        int f;
+        do {
+            f = ::openat(at(parent), name.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
+        } while (f < 0 && errno == EINTR);
+        // A link to a folder (ELOOP), or a file put in the folder's place (ENOTDIR).
+        if (f < 0 && entry && (errno == ELOOP || errno == ENOTDIR))
+            throw RunError(kPathFileAccess, errno);
+        if (f < 0) throw directoryError(errno);
+        return f;
+    }
+
+    void closeFolder(Handle folder) override { ::close(fd(folder)); }
 
     FileStatus status(Handle file) override {
         struct stat st;
@@ -83,9 +103,19 @@ public:
         return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    Handle openDirectory(const NativeName& path) override {
-        DIR* d = ::opendir(path.c_str());
-        if (!d) throw directoryError(errno);
+    Handle openDirectoryIn(Handle folder, const NativeName& name) override {
+        // A descriptor of its own, since closedir closes the one it reads.
+        int f;
+        do {
+            f = ::openat(at(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) throw directoryError(errno);
+        DIR* d = ::fdopendir(f);
+        if (!d) {
+            const int err = errno;
+            ::close(f);
+            throw directoryError(err);
+        }
         return reinterpret_cast<Handle>(d);
     }
 

@@ -26,9 +26,9 @@ void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record
     file.close();
 }
 
-Checked readHeader(FileSystem& fs, const NativeName& name) {
+Checked readHeader(FileSystem& fs, const NativeName& name, FileSystem::Handle folder) {
     Checked c;
-    OpenFile file(fs, name, Access::Read);
+    OpenFile file(fs, name, Access::Read, folder);
     c.status = file.status();
     file.readAt(0, c.header);
     file.close();
@@ -46,17 +46,17 @@ Verdict judge(const Header& header, std::int64_t length) {
     const bool blocks = blockRuleHolds(f, length);
     if (!size && blocks) return {State::NeedsRepair, Reason::ProgramLength};
     if (size && !blocks) return {State::NeedsRepair, Reason::Blocks};
-    const std::int64_t stated = f.programHigh * 256 + f.programLow + kHeaderSize;
-    const bool agrees = (f.blockHigh * 256 + f.blockLow) * kBlockSize + f.lastBlockBytes == stated;
+    const std::int64_t stated = lengthBySize(f);
+    const bool agrees = lengthByBlocks(f) == stated;
     return {State::NeedsRepair, agrees && length > stated ? Reason::Padded : Reason::Both};
 }
 
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked) {
+                    const Checked& checked, FileSystem::Handle folder, const NativeName& path) {
     // Every new byte is known before the file is opened for writing, so a length the header
     // cannot hold (error 6) leaves the file untouched.
     const SizeFields fixed = canonicalFields(checked.status.length);
-    OpenFile file(fs, name, Access::Write);
+    OpenFile file(fs, name, Access::Write, folder);
     // The name may lead elsewhere since the check (the file renamed away, a link put in its
     // place): write only into the very file that was read, as long as it was then.
     if (file.status() != checked.status) throw RunError(kPathFileAccess);
@@ -65,9 +65,10 @@ void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
     Header now{};
     file.readAt(0, now);
     if (now != checked.header) throw RunError(kPathFileAccess);
-    writeRecorded(file, journal,
-                  JournalRecord::of(JournalRecord::Action::Repair, name, checked.status.length,
-                                    checked.status.id, sizeFields(now), fixed));
+    writeRecorded(
+        file, journal,
+        JournalRecord::of(JournalRecord::Action::Repair, path.empty() ? name : path,
+                          checked.status.length, checked.status.id, sizeFields(now), fixed));
 }
 
 }  // namespace vorlind

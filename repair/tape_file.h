@@ -14,7 +14,8 @@ struct Checked {
 
 // Opens the file for reading only, takes its status and reads its header in one go, and closes
 // it: a sound file is never opened for writing, so a read-only one passes and its time stays.
-Checked readHeader(FileSystem& fs, const NativeName& name);
+Checked readHeader(FileSystem& fs, const NativeName& name,
+                   FileSystem::Handle folder = FileSystem::kWorkingFolder);
 
 // What a file's header says of it.
 enum class State {
@@ -44,9 +45,11 @@ Verdict judge(const Header& header, std::int64_t length);
 // Writes the canonical fields for the checked length into the very file that was checked, once
 // the journal holds its record. The name leading elsewhere, the length changed or the header
 // rewritten since the check: RunError(75), nothing written. The journal failing: its error,
-// nothing written. The length changed during the writes: RunError(57).
+// nothing written. The length changed during the writes: RunError(57). A `name` in a held
+// `folder` is journalled as `path`, its path from the working folder.
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked);
+                    const Checked& checked, FileSystem::Handle folder = FileSystem::kWorkingFolder,
+                    const NativeName& path = {});
 
 // The last step of every write of the five fields, into a file open for writing whose header
 // was just read through it and found as expected: the record into the journal, then the

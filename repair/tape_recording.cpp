@@ -166,7 +166,7 @@ const char* notRecordableReason(NotRecordable why) {
 
 std::variant<TapeProgram, NotRecordable> tapeProgram(std::span<const std::uint8_t> file) {
     const auto length = static_cast<std::int64_t>(file.size());
-    if (length < kHeaderSize) return NotRecordable::TooShort;
+    if (length < kMinRepairableLength) return NotRecordable::TooShort;
     if (length > kMaxRepairableLength) return NotRecordable::TooLong;
     Header header{};
     std::copy_n(file.begin(), header.size(), header.begin());
@@ -242,11 +242,11 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
 }
 
 std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                    const NativeName& wav, bool replace,
-                                                    bool loud) {
+                                                    const NativeName& wav, bool replace, bool loud,
+                                                    FileSystem::Handle folder) {
     std::vector<std::uint8_t> contents;
     {
-        OpenFile file(fs, name, FileSystem::Access::Read);
+        OpenFile file(fs, name, FileSystem::Access::Read, folder);
         const std::int64_t length = file.status().length;
         // A file longer than any tape is not read at all.
         if (length > kMaxRepairableLength) return NotRecordable::TooLong;

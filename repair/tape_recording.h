@@ -47,11 +47,13 @@ std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0
 // full scale when `loud`.
 std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud);
 
-// Records the tape file `name` as the WAV file `wav`, a new file, or with `replace` one put in
-// place of the file there. Returns how many program bytes went on tape, or why none did;
-// failures to read or write are RunErrors (58: the WAV exists and `replace` was not given).
-std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                    const NativeName& wav, bool replace, bool loud);
+// Records the tape file `name` (in `folder`) as the WAV file `wav`, a new file, or with
+// `replace` one put in place of the file there. Returns how many program bytes went on tape, or
+// why none did; failures to read or write are RunErrors (58: the WAV exists and `replace` was
+// not given).
+std::variant<std::size_t, NotRecordable> recordTape(
+    FileSystem& fs, const NativeName& name, const NativeName& wav, bool replace, bool loud,
+    FileSystem::Handle folder = FileSystem::kWorkingFolder);
 
 // The recording's name for a tape file's: its bare name with the ".cas" suffix, in any letter
 // case, replaced by ".wav" (added, where there is no such suffix).

@@ -35,6 +35,24 @@ Search* search(FileSystem::Handle h) {
     return reinterpret_cast<Search*>(h);
 }
 
+// A folder held open: the system's handle, opened without letting it be deleted or renamed
+// while it is held, and its full path, which the names in it are opened by (a handle-relative
+// open would need the native API).
+struct HeldDirectory {
+    HANDLE handle;
+    NativeName path;
+};
+
+HeldDirectory* held(FileSystem::Handle h) {
+    return reinterpret_cast<HeldDirectory*>(h);
+}
+
+// A name in a folder, as a path from the working folder.
+NativeName nameIn(FileSystem::Handle folder, const NativeName& name) {
+    if (folder == FileSystem::kWorkingFolder) return name;
+    return name == "." ? held(folder)->path : joinPath(held(folder)->path, name);
+}
+
 void query(HANDLE h, void* out, ULONG size, FILE_INFORMATION_CLASS what) {
     IO_STATUS_BLOCK io{};
     const NTSTATUS got = ::NtQueryInformationFile(h, &io, out, size, what);
@@ -53,8 +71,8 @@ RunError openFailure(const std::wstring& wide, RunError (*otherwise)(SystemCode)
 
 class Win32FileSystem final : public FileSystem {
 public:
-    Handle open(const NativeName& name, Access access) override {
-        const std::wstring wide = systemPath(name);
+    Handle openIn(Handle folder, const NativeName& name, Access access) override {
+        const std::wstring wide = systemPath(nameIn(folder, name));
         // Reading lets others read and write alongside; writing lets them only read. A program
         // that holds the file without sharing it makes the open fail: error 70.
         const bool read = access == Access::Read;
@@ -64,6 +82,33 @@ public:
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, openError);
         return reinterpret_cast<Handle>(h);
+    }
+
+    Handle openFolder(Handle parent, const NativeName& name) override {
+        const bool entry = parent != kWorkingFolder;
+        auto folder = std::make_unique<HeldDirectory>();
+        folder->path = entry ? joinPath(held(parent)->path, name) : absolutePath(name);
+        // An entry's own reparse point (a junction, a link) is opened itself, to be refused.
+        folder->handle = ::CreateFileW(
+            systemPath(folder->path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | (entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+        if (folder->handle == INVALID_HANDLE_VALUE) throw directoryError(::GetLastError());
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = ::GetFileInformationByHandle(folder->handle, &info);
+        const DWORD err = ::GetLastError();
+        const DWORD a = info.dwFileAttributes;
+        if (!known || !(a & FILE_ATTRIBUTE_DIRECTORY) ||
+            (entry && (a & FILE_ATTRIBUTE_REPARSE_POINT))) {
+            ::CloseHandle(folder->handle);
+            throw known ? RunError(kPathFileAccess) : directoryError(err);
+        }
+        return reinterpret_cast<Handle>(folder.release());
+    }
+
+    void closeFolder(Handle folder) override {
+        std::unique_ptr<HeldDirectory> f(held(folder));
+        ::CloseHandle(f->handle);
     }
 
     // The file's number on its volume (its NTFS file reference, with the sequence number that
@@ -120,13 +165,13 @@ public:
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    Handle openDirectory(const NativeName& path) override {
+    Handle openDirectoryIn(Handle folder, const NativeName& name) override {
         auto s = std::make_unique<Search>();
         // Every name, matched later by its long form: a "*.cas" pattern would also match names
         // such as "long.cass" through their 8.3 short names.
-        s->find =
-            ::FindFirstFileExW(systemPath(joinPath(path, "*")).c_str(), FindExInfoBasic, &s->found,
-                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        s->find = ::FindFirstFileExW(systemPath(joinPath(nameIn(folder, name), "*")).c_str(),
+                                     FindExInfoBasic, &s->found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
         if (s->find == INVALID_HANDLE_VALUE) {
             const DWORD err = ::GetLastError();
             // The root of a drive has no "." entry, so an empty one finds nothing at all.

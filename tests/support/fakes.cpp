@@ -22,9 +22,14 @@ void FaultyFileSystem::count(Op op) {
     throw RunError(fault_->number);
 }
 
-FileSystem::Handle FaultyFileSystem::open(const NativeName& name, Access access) {
+FileSystem::Handle FaultyFileSystem::openIn(Handle folder, const NativeName& name, Access access) {
     count(access == Access::Read ? Op::OpenRead : Op::OpenWrite);
-    return real_.open(name, access);
+    return real_.openIn(folder, name, access);
+}
+
+FileSystem::Handle FaultyFileSystem::openFolder(Handle parent, const NativeName& name) {
+    count(Op::OpenFolder);
+    return real_.openFolder(parent, name);
 }
 
 FileStatus FaultyFileSystem::status(Handle file) {
@@ -55,9 +60,9 @@ void FaultyFileSystem::close(Handle file) {
     real_.close(file);
 }
 
-FileSystem::Handle FaultyFileSystem::openDirectory(const NativeName& path) {
+FileSystem::Handle FaultyFileSystem::openDirectoryIn(Handle folder, const NativeName& name) {
     count(Op::OpenDirectory);
-    return real_.openDirectory(path);
+    return real_.openDirectoryIn(folder, name);
 }
 
 std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {

@@ -26,6 +26,7 @@ public:
         Write,
         Close,
         OpenDirectory,
+        OpenFolder,
         NextEntry,
         Resolve,
         OpenForAppend,
@@ -46,13 +47,15 @@ public:
     std::function<void(Op)> beforeCall;
     int calls(Op op) const;
 
-    Handle open(const NativeName& name, Access access) override;
+    Handle openIn(Handle folder, const NativeName& name, Access access) override;
+    Handle openFolder(Handle parent, const NativeName& name) override;
+    void closeFolder(Handle folder) override { real_.closeFolder(folder); }
     FileStatus status(Handle file) override;
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
     void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
     void close(Handle file) override;
     bool isFolder(const NativeName& path) override { return real_.isFolder(path); }
-    Handle openDirectory(const NativeName& path) override;
+    Handle openDirectoryIn(Handle folder, const NativeName& name) override;
     std::optional<DirectoryEntry> nextEntry(Handle directory) override;
     DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override;
     void closeDirectory(Handle directory) override { real_.closeDirectory(directory); }

@@ -11,6 +11,7 @@
 namespace {
 
 using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
 
 void slowDown(const char* path, int flags) {
     const std::size_t n = std::strlen(path);
@@ -29,6 +30,13 @@ int forward(const char* name, const char* path, int flags, va_list args) {
     return real(path, flags, mode);
 }
 
+int forwardAt(const char* name, int folder, const char* path, int flags, va_list args) {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    slowDown(path, flags);
+    static auto real = reinterpret_cast<OpenAtFn>(::dlsym(RTLD_NEXT, name));
+    return real(folder, path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -43,6 +51,22 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
     const int fd = forward("open64", path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardAt("openat", folder, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int openat64(int folder, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const int fd = forwardAt("openat64", folder, path, flags, args);
     va_end(args);
     return fd;
 }
