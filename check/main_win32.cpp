@@ -1,17 +1,22 @@
 #include <windows.h>
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "win32_console.h"
 #include "win32_names.h"
 
-// Arguments come as UTF-16 and are kept as UTF-8, as the core keeps names; the console is told
-// that UTF-8 is what it gets.
+// Arguments come as UTF-16 and are kept as UTF-8, as the core keeps names; "/?" asks for the
+// help, as with every Windows command.
 int wmain(int argc, wchar_t** argv) {
-    ::SetConsoleOutputCP(CP_UTF8);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(vorlind::narrow(argv[i]));
-    return vorlind::check::runProgram(args, std::cout, std::cerr);
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = vorlind::narrow(argv[i]);
+        args.push_back(a == "/?" ? "--help" : a);
+    }
+    vorlind::check::ConsoleBuffer outBuffer(STD_OUTPUT_HANDLE), errBuffer(STD_ERROR_HANDLE);
+    std::ostream out(&outBuffer), err(&errBuffer);
+    return vorlind::check::runProgram(args, out, err);
 }

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The version text in the language and code page the resource names for it.
-std::string versionText(const std::wstring& name) {
-    const std::wstring path = programPath(VORLIND_EXE);
+std::string versionText(const char* built, const std::wstring& name) {
+    const std::wstring path = programPath(built);
     DWORD ignored = 0;
     std::vector<char> block(::GetFileVersionInfoSizeW(path.c_str(), &ignored));
     if (block.empty() ||
@@ -97,9 +97,39 @@ std::string versionText(const std::wstring& name) {
 }
 
 TEST(VersionResource, TextsReadAsWritten) {
-    EXPECT_EQ(versionText(L"FileDescription"), "Vorlind - CAS fejléc javító");
-    EXPECT_EQ(versionText(L"ProductName"), "Vorlind");
-    EXPECT_EQ(versionText(L"FileVersion"), "1.0");
+    EXPECT_EQ(versionText(VORLIND_EXE, L"FileDescription"), "Vorlind - CAS fejléc javító");
+    EXPECT_EQ(versionText(VORLIND_EXE, L"ProductName"), "Vorlind");
+    EXPECT_EQ(versionText(VORLIND_EXE, L"FileVersion"), "1.0");
+    EXPECT_EQ(versionText(VORLIND_EXE, L"OriginalFilename"), "vorlind.exe");
+    EXPECT_EQ(versionText(VORLIND_CHECK_EXE, L"FileDescription"),
+              "Vorlind - TVC tape file checker");
+    EXPECT_EQ(versionText(VORLIND_CHECK_EXE, L"FileVersion"), "1.0");
+    EXPECT_EQ(versionText(VORLIND_CHECK_EXE, L"OriginalFilename"), "vorlind-check.exe");
+}
+
+// The sizes of the icon's images, as the program's icon group lists them (0 stands for 256).
+std::vector<int> iconSizes(const char* built) {
+    HMODULE module = ::LoadLibraryExW(programPath(built).c_str(), nullptr,
+                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module) return {};
+    std::vector<int> sizes;
+    if (HRSRC found = ::FindResourceW(module, L"VORLIND", MAKEINTRESOURCEW(14))) {
+        const auto* group = static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+        const int count = group[4] | group[5] << 8;
+        for (int i = 0; i < count; ++i) {
+            const int width = group[6 + 14 * i];
+            sizes.push_back(width == 0 ? 256 : width);
+        }
+    }
+    ::FreeLibrary(module);
+    return sizes;
+}
+
+// Explorer's views and the taskbar take the image of their size: 16 to 48 px, and 256 for the
+// large views.
+TEST(IconResource, HasEverySizeExplorerShows) {
+    for (const char* built : {VORLIND_EXE, VORLIND_CHECK_EXE})
+        EXPECT_EQ(iconSizes(built), (std::vector<int>{16, 24, 32, 48, 256})) << built;
 }
 
 }  // namespace
