@@ -18,6 +18,18 @@ std::size_t unfinished(const std::string& text) {
     return 0;
 }
 
+// Writes every unit of `text` with `write` (WriteFile or WriteConsoleW), which may take part.
+template <typename Unit, typename Write>
+bool writeWhole(const std::basic_string<Unit>& text, Write write) {
+    for (std::size_t done = 0; done < text.size();) {
+        DWORD n = 0;
+        if (!write(text.data() + done, static_cast<DWORD>(text.size() - done), &n) || n == 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 ConsoleBuffer::ConsoleBuffer(DWORD which) : handle_(::GetStdHandle(which)) {
@@ -51,29 +63,17 @@ bool ConsoleBuffer::emit() {
     pending_.clear();
     if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return text.empty();
     if (!console_) {
-        for (std::size_t done = 0; done < text.size();) {
-            DWORD n = 0;
-            if (!::WriteFile(handle_, text.data() + done, static_cast<DWORD>(text.size() - done),
-                             &n, nullptr) ||
-                n == 0)
-                return false;
-            done += n;
-        }
-        return true;
+        return writeWhole(text, [&](const char* at, DWORD n, DWORD* done) {
+            return ::WriteFile(handle_, at, n, done, nullptr);
+        });
     }
     // A letter split between two buffers is written once it is whole.
     const std::size_t cut = text.size() - unfinished(text);
     pending_ = text.substr(cut);
-    const std::wstring wide = widen(std::string_view(text).substr(0, cut));
-    for (std::size_t done = 0; done < wide.size();) {
-        DWORD n = 0;
-        if (!::WriteConsoleW(handle_, wide.data() + done, static_cast<DWORD>(wide.size() - done),
-                             &n, nullptr) ||
-            n == 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return writeWhole(widen(std::string_view(text).substr(0, cut)),
+                      [&](const wchar_t* at, DWORD n, DWORD* done) {
+                          return ::WriteConsoleW(handle_, at, n, done, nullptr);
+                      });
 }
 
 }  // namespace vorlind::check

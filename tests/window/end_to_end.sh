@@ -81,6 +81,20 @@ for f in "$before"/*; do
 done
 passed=$((passed + 1))
 
+if [ -n "$wine" ]; then
+    # The Windows checker: /? is the help, and a Hungarian name reaches a pipe as UTF-8.
+    [ "$(timeout 300 wine "$checker" '/?' | head -n 1 | tr -d '\r')" = \
+        "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH..." ] ||
+        fail "/? did not give the help"
+    rm -f "$work"/*
+    name=$'\xc3\xa1rv\xc3\xadzt\xc5\xb1r\xc5\x91.cas'
+    cp "$data/sound-domino.cas" "$work/$name"
+    said=$(timeout 300 wine "$checker" "$(winepath -w "$work" 2>/dev/null)" | tr -d '\r')
+    grep -q "[\\]$name\$" <<< "$said" && grep -q "^  *sound " <<< "$said" ||
+        fail "the checker said: $said"
+    passed=$((passed + 1))
+fi
+
 # A file too short for a header stops the run with the error box; OK ends the program.
 rm -f "$work"/*
 head -c 1000 /dev/zero > "$work/a.cas"
