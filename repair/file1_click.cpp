@@ -8,8 +8,9 @@ namespace vorlind {
 namespace {
 
 // Returns whether the file was repaired.
-bool checkAndRepair(FileSystem& fs, Journal& journal, const NativeName& name) {
-    const Checked checked = readHeader(fs, name);
+bool checkAndRepair(FileSystem& fs, Journal& journal, const RunFolder& folder,
+                    const NativeName& name) {
+    const Checked checked = readHeader(fs, name, folder.handle);
     switch (judge(checked.header, checked.status.length).state) {
         case State::Sound:
         case State::NotATape:
@@ -21,7 +22,7 @@ bool checkAndRepair(FileSystem& fs, Journal& journal, const NativeName& name) {
         case State::NeedsRepair:
             break;
     }
-    writeCanonical(fs, journal, name, checked);
+    writeCanonical(fs, journal, name, checked, folder.handle, folder.pathOf(name));
     return true;
 }
 
@@ -31,7 +32,8 @@ void File1_Click(Ports& p) {
     try {
         const FileEntry& entry = p.files.selected();
         // The name is logged only once its bytes are written and the file closed without error.
-        if (checkAndRepair(p.fileSystem, p.journal, entry.native)) p.log.append(entry.shown);
+        if (checkAndRepair(p.fileSystem, p.journal, p.folder, entry.native))
+            p.log.append(entry.shown);
         p.window.repaintAfterFile();
     } catch (const RunError& e) {
         stopWithError(p, e.number());

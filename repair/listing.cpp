@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "errors.h"
+#include "ports.h"
 #include "shown_name.h"
 
 namespace vorlind {
@@ -160,6 +161,23 @@ Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
     listing.entries = makeFileList(std::move(names));
     sortIgnoringCase(listing.folders);
     return listing;
+}
+
+Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder) {
+    try {
+        folder.handle = fs.openFolder(FileSystem::kWorkingFolder, path);
+    } catch (const RunError& e) {
+        Listing failed;
+        failed.error = e.number();
+        return failed;
+    }
+    folder.path = path == "." ? NativeName() : path;
+    return listDirectory(fs, ".", false, folder.handle);
+}
+
+void closeRunFolder(FileSystem& fs, RunFolder& folder) {
+    if (folder.handle != FileSystem::kWorkingFolder) fs.closeFolder(folder.handle);
+    folder = RunFolder{};
 }
 
 }  // namespace vorlind

@@ -42,4 +42,13 @@ inline Listing listWorkingDirectory(FileSystem& fs = platformFileSystem()) {
     return listDirectory(fs, ".", false);
 }
 
+struct RunFolder;
+
+// What a window does when it opens: holds the folder `path` open in `folder` and lists it. A
+// folder that cannot be opened is a listing that failed, with the error; `folder` is then the
+// working one, never used.
+Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder);
+// Lets go of the folder when the window closes.
+void closeRunFolder(FileSystem& fs, RunFolder& folder);
+
 }  // namespace vorlind

@@ -59,6 +59,19 @@ public:
     virtual bool ended() const = 0;
 };
 
+// The folder a window works in: held open from its start, so that its runs keep to that folder
+// whatever it is renamed to, and the path it was given by, which names its files for the
+// journal; or the working folder itself.
+struct RunFolder {
+    FileSystem::Handle handle = FileSystem::kWorkingFolder;
+    NativeName path;  // empty: the working folder
+
+    // A file of the folder, as a path from the working folder.
+    NativeName pathOf(const NativeName& name) const {
+        return path.empty() ? name : joinPath(path, name);
+    }
+};
+
 // Everything one run works through.
 struct Ports {
     FileList& files;
@@ -67,6 +80,7 @@ struct Ports {
     Program& program;
     FileSystem& fileSystem;
     Journal& journal;
+    const RunFolder& folder;
 };
 
 }  // namespace vorlind

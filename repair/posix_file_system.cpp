@@ -45,16 +45,19 @@ public:
 
     Handle openFolder(Handle parent, const NativeName& name) override {
         const bool entry = parent != kWorkingFolder;
+        // O_PATH: holding a folder needs only the right to pass through it, as entering it did;
+        // one that may not be read is then refused where it is listed.
         int f;
         do {
             f = ::openat(at(parent), name.c_str(),
-                         O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
+                         O_PATH | O_DIRECTORY | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
         } while (f < 0 && errno == EINTR);
-        // A link to a folder (ELOOP), or a file put in the folder's place (ENOTDIR).
-        if (f < 0 && entry && (errno == ELOOP || errno == ENOTDIR))
-            throw RunError(kPathFileAccess, errno);
-        if (f < 0) throw directoryError(errno);
-        return f;
+        if (f >= 0) return f;
+        // A link to a folder (with O_PATH the link itself, no folder), or a file put in the
+        // folder's place.
+        if (entry && (errno == ELOOP || errno == ENOTDIR)) throw RunError(kPathFileAccess, errno);
+        // A folder a person named: one that is not there is not found, as a file would be.
+        throw entry ? directoryError(errno) : openError(errno);
     }
 
     void closeFolder(Handle folder) override { ::close(fd(folder)); }

@@ -90,10 +90,11 @@ public:
         folder->path = entry ? joinPath(held(parent)->path, name) : absolutePath(name);
         // An entry's own reparse point (a junction, a link) is opened itself, to be refused.
         folder->handle = ::CreateFileW(
-            systemPath(folder->path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+            systemPath(folder->path).c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
             FILE_FLAG_BACKUP_SEMANTICS | (entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
-        if (folder->handle == INVALID_HANDLE_VALUE) throw directoryError(::GetLastError());
+        if (folder->handle == INVALID_HANDLE_VALUE)
+            throw entry ? directoryError(::GetLastError()) : openError(::GetLastError());
         BY_HANDLE_FILE_INFORMATION info{};
         const bool known = ::GetFileInformationByHandle(folder->handle, &info);
         const DWORD err = ::GetLastError();

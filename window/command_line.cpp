@@ -1,25 +1,12 @@
 #include "command_line.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-#include <system_error>
-
+#include "errors.h"
+#include "shown_name.h"
 #include "version.h"
 
 namespace vorlind {
 
 namespace {
-
-// The toolkit's options that take a value as the next argument.
-constexpr std::array<std::string_view, 14> kToolkitValueOptions{
-    "-platform",      "-platformpluginpath",
-    "-platformtheme", "-plugin",
-    "-qmljsdebugger", "-qwindowgeometry",
-    "-qwindowicon",   "-qwindowtitle",
-    "-session",       "-display",
-    "-geometry",      "-style",
-    "-stylesheet",    "-name"};
 
 StartRequest refuse(std::string why) {
     StartRequest r;
@@ -37,7 +24,8 @@ StartRequest readCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         const bool option = !optionsEnd && a.size() > 1 && a[0] == '-';
         if (!option) {
-            if (request.folder) return refuse("one folder at most, not also '" + a + "'");
+            if (request.folder)
+                return refuse("one folder at most, not also '" + terminalSafe(a) + "'");
             request.folder = a;
         } else if (a == "--") {
             optionsEnd = true;
@@ -49,22 +37,22 @@ StartRequest readCommandLine(const std::vector<std::string>& args) {
             return request;
         } else if (a == "--choose-folder") {
             request.chooseFolder = true;
-        } else if (a.rfind("--", 0) == 0) {
-            return refuse("unknown option '" + a + "'");
-        } else if (std::find(kToolkitValueOptions.begin(), kToolkitValueOptions.end(), a) !=
-                   kToolkitValueOptions.end()) {
-            ++i;  // the toolkit's option and its value
+        } else {
+            return refuse("unknown option '" + terminalSafe(a) + "'");
         }
     }
     if (request.folder) request.chooseFolder = false;  // "Open with" passed the folder itself
     return request;
 }
 
-std::optional<std::string> enterFolder(const NativeName& folder) {
-    std::error_code ec;
-    std::filesystem::current_path(nativePath(folder), ec);
-    if (!ec) return std::nullopt;
-    return "cannot enter the folder '" + folder + "': " + ec.message();
+std::optional<std::string> folderProblem(const NativeName& folder, FileSystem& fs) {
+    try {
+        fs.closeFolder(fs.openFolder(FileSystem::kWorkingFolder, folder));
+        return std::nullopt;
+    } catch (const RunError& e) {
+        return "cannot open the folder '" + terminalSafe(shownName(folder)) +
+               "': " + errorText(e.number());
+    }
 }
 
 std::string helpText() {
@@ -76,7 +64,7 @@ std::string helpText() {
            "  --help           show this text\n"
            "  --version        show the version\n"
            "\n"
-           "The window toolkit's own options (such as -platform or -style) are taken too.\n"
+           "A FOLDER whose name begins with '-' follows '--'.\n"
            "To see what a repair would do first, use vorlind-check.\n";
 }
 

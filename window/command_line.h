@@ -18,12 +18,13 @@ struct StartRequest {
     std::string refusal;               // why the command line was refused
 };
 
-// The program's own arguments, after its name. Options of one dash (-platform offscreen,
-// -style fusion) are the window toolkit's, and left to it.
+// The program's arguments, after its name: all of them are its own, none the toolkit's.
 StartRequest readCommandLine(const std::vector<std::string>& args);
 
-// Makes the folder the working directory; otherwise says why it cannot.
-std::optional<std::string> enterFolder(const NativeName& folder);
+// Whether the window can open the folder; otherwise why not, in words, the name shown as a
+// terminal can take it. The program's working directory stays as it is.
+std::optional<std::string> folderProblem(const NativeName& folder,
+                                         FileSystem& fs = platformFileSystem());
 
 std::string helpText();
 std::string versionText();

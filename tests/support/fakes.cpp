@@ -107,7 +107,7 @@ void FaultyFileSystem::makeFolder(const NativeName& path) {
 }
 
 FakeWindow::FakeWindow(FileSystem& fs, Journal* journal)
-    : ports{files, log, pacedWindow, program, fs, journal ? *journal : recorded} {
+    : ports{files, log, pacedWindow, program, fs, journal ? *journal : recorded, workingFolder} {
     Listing listing = listWorkingDirectory(fs);
     files.entries = std::move(listing.entries);
     files.error = listing.error;

@@ -174,6 +174,7 @@ struct FakeWindow {
     RepaintPacer pacedWindow{window};
     FakeProgram program{window};
     RecordingJournal recorded;
+    RunFolder workingFolder;
     Ports ports;
 };
 

@@ -44,28 +44,28 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Help", {"--help"}, Action::ShowHelp, std::nullopt, false},
         LineCase{"Version", {"tapes", "--version"}, Action::ShowVersion, "tapes", false},
         LineCase{"UnknownOption", {"--fast"}, Action::Refuse, std::nullopt, false},
-        LineCase{"ToolkitOptionWithItsValue",
+        // No argument is the toolkit's: an option of one dash is no option of the program's.
+        LineCase{"ToolkitOption",
                  {"-platform", "offscreen", "tapes"},
-                 Action::OpenWindow,
-                 "tapes",
+                 Action::Refuse,
+                 std::nullopt,
                  false},
-        LineCase{"ToolkitOptionAlone", {"-reverse"}, Action::OpenWindow, std::nullopt, false},
+        LineCase{"ToolkitOptionAlone", {"-reverse"}, Action::Refuse, std::nullopt, false},
         LineCase{"ChooseFromTheMenu", {"--choose-folder"}, Action::OpenWindow, std::nullopt, true},
         LineCase{
             "OpenWithAFolder", {"--choose-folder", "tapes"}, Action::OpenWindow, "tapes", false},
         LineCase{"FolderThatLooksLikeAnOption", {"--", "-odd"}, Action::OpenWindow, "-odd", false}),
     test::CaseName());
 
-TEST(EnterFolder, MakesItTheWorkingDirectoryOrSaysWhyNot) {
+// The folder is only looked at: the working directory stays where it was.
+TEST(FolderProblem, IsNoneForAFolderAndSaidInWordsOtherwise) {
     test::TempDir dir;
     std::filesystem::create_directory("tapes");
-    EXPECT_FALSE(enterFolder("tapes").has_value());
-    EXPECT_EQ(std::filesystem::current_path().filename(), "tapes");
-    const auto why = enterFolder("no such folder");
+    EXPECT_FALSE(folderProblem("tapes").has_value());
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    const auto why = folderProblem("no such\x1b[2J folder");
     ASSERT_TRUE(why.has_value());
-    EXPECT_NE(why->find("cannot enter the folder 'no such folder'"), std::string::npos);
-    EXPECT_EQ(std::filesystem::current_path().filename(), "tapes");
-    std::filesystem::current_path(dir.path());
+    EXPECT_EQ(*why, "cannot open the folder 'no such\\x1B[2J folder': error 53: file not found");
 }
 
 TEST(HelpAndVersion, SayTheProgramAndItsVersion) {

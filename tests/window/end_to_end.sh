@@ -171,7 +171,29 @@ if [ -n "$slow_open" ]; then
         fail "closed after a second: $repaired repaired, $untouched untouched"
     echo "closed during a run: gone in $gone_ms ms, $repaired files repaired, $untouched untouched"
     kill "$wm" 2>/dev/null || true
+    passed=$((passed + 1))
+
+    # A folder renamed during a run is still the one being repaired: the run goes on in it under
+    # its new name, and a folder put in its old place is never touched.
+    rm -rf "${work:?}"/*
+    mkdir "$work/tapes"
+    for i in $(seq -w 1 100); do head -c 1000 /dev/zero > "$work/tapes/t$i.cas"; done
+    start_in=/
+    start_args=("$work/tapes")
+    start
+    press "$main" space
+    sleep 0.5
+    mv "$work/tapes" "$work/renamed"
+    mkdir "$work/tapes"
+    head -c 1000 /dev/zero > "$work/tapes/t100.cas"
+    expect_repaired "$work/renamed/t100.cas"
+    for f in "$work"/renamed/*.cas; do is_sound "$f" || fail "$(basename "$f") was not repaired"; done
+    zeros "$work/tapes/t100.cas" 1000 || fail "the folder in the old one's place was written"
+    stop
+    start_in=
+    start_args=()
     run_as=()
+    rm -rf "${work:?}"/*
     passed=$((passed + 1))
 fi
 

@@ -385,16 +385,14 @@ private slots:
     void folderChooser_data() {
         QTest::addColumn<QString>("answer");  // empty: cancelled
         QTest::addColumn<bool>("opens");
-        QTest::addColumn<QString>("workingFolder");
-        QTest::newRow("chosen") << "tapes" << true << "tapes";
-        QTest::newRow("cancelled") << "" << false << "";
-        QTest::newRow("gone") << "gone" << false << "";
+        QTest::newRow("chosen") << "tapes" << true;
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("gone") << "gone" << false;
     }
 
     void folderChooser() {
         QFETCH(QString, answer);
         QFETCH(bool, opens);
-        QFETCH(QString, workingFolder);
         struct Fixed final : FolderChooser {
             std::optional<NativeName> answer;
             std::optional<NativeName> choose() override { return answer; }
@@ -402,11 +400,11 @@ private slots:
         if (!answer.isEmpty()) chooser.answer = answer.toStdString();
         test::TempDir dir;
         std::filesystem::create_directory("tapes");
-        QCOMPARE(chooseWorkingFolder(chooser), opens);
-        const auto now = std::filesystem::current_path();
-        QCOMPARE(QString::fromStdString(now == dir.path() ? "" : now.filename().string()),
-                 workingFolder);
-        std::filesystem::current_path(dir.path());
+        const auto chosen = chooseFolder(chooser);
+        QCOMPARE(chosen.has_value(), opens);
+        if (opens) QCOMPARE(QString::fromStdString(*chosen), answer);
+        // The folder is the window's to hold, not the working directory.
+        QCOMPARE(std::filesystem::current_path(), dir.path());
     }
 
     // A slow medium: each file takes 30 ms. The window answers between two files; a close

@@ -50,12 +50,13 @@ void paintLog(QWidget* w) {
 
 }  // namespace
 
-Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal)
+Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const NativeName& folder)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal},
+      fileSystem_(fileSystem),
+      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
       journal_(journal) {
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
@@ -75,7 +76,7 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal)
         this);
     place(File1, form::kFile1);
     File1->setEnabled(false);
-    listing_ = listWorkingDirectory(fileSystem);
+    listing_ = openAndList(fileSystem, folder, folder_);
     File1->setRowCount(listing_.entries.size());
 
     List1 = new LinesView([this](std::size_t row) { return QString::fromStdString(lines_[row]); },
@@ -102,6 +103,10 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal)
         setTabOrder(findChild<QWidget*>(text(form::kTabOrder[i - 1].name)),
                     findChild<QWidget*>(text(form::kTabOrder[i].name)));
     Command3->setFocus();
+}
+
+Form1::~Form1() {
+    closeRunFolder(fileSystem_, folder_);
 }
 
 void Form1::Files::setSelectedIndex(std::size_t index) {

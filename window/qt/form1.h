@@ -16,9 +16,10 @@ namespace vorlind {
 // The program's one window: the repair button, the description, the run log and the file list.
 class Form1 : public QWidget {
 public:
-    // Lists the working directory once, now, into the file list.
+    // Opens the folder (by default the working one) and lists it once, now, into the file list.
     explicit Form1(QtProgram& program, FileSystem& fileSystem = platformFileSystem(),
-                   Journal& journal = platformJournal());
+                   Journal& journal = platformJournal(), const NativeName& folder = ".");
+    ~Form1() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +81,10 @@ private:
     void Form_Unload();
 
     QtProgram& program_;
+    FileSystem& fileSystem_;
+    // The folder, held open while the window is; a folder that cannot be opened is a listing
+    // that failed.
+    RunFolder folder_;
     // The file list as read when the window opened, with its failure if it could not be read.
     Listing listing_;
     // The run log's lines, which the view reads as it paints; they reach the screen at the next

@@ -38,25 +38,30 @@ int main(int argc, char** argv) {
         case Action::OpenWindow:
             break;
     }
-    if (request.folder) {
-        if (const auto why = vorlind::enterFolder(*request.folder)) {
-            std::fprintf(stderr, "vorlind: %s\n", why->c_str());
-            return 2;
-        }
+    vorlind::NativeName folder = request.folder.value_or(".");
+    if (const auto why = vorlind::folderProblem(folder)) {
+        std::fprintf(stderr, "vorlind: %s\n", why->c_str());
+        return 2;
     }
 
+    // The toolkit is given the program's name alone: every argument is the program's own, so
+    // a folder named like one of its options (-reverse) is never also taken as one.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {argv[0], nullptr};
     std::unique_ptr<QApplication> app;
     {
         vorlind::NoDisplayGuard guard;
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
     }
     vorlind::useHungarianToolkitTexts();
     if (request.chooseFolder) {
         vorlind::DialogFolderChooser chooser;
-        if (!vorlind::chooseWorkingFolder(chooser)) return 0;
+        const auto chosen = vorlind::chooseFolder(chooser);
+        if (!chosen) return 0;
+        folder = *chosen;
     }
     vorlind::QtProgram program;
-    vorlind::Form1 form(program);
+    vorlind::Form1 form(program, vorlind::platformFileSystem(), vorlind::platformJournal(), folder);
     form.show();
     return QApplication::exec();
 }

@@ -46,14 +46,14 @@ std::optional<NativeName> DialogFolderChooser::choose() {
     return QFile::encodeName(folder).toStdString();
 }
 
-bool chooseWorkingFolder(FolderChooser& chooser) {
-    const auto folder = chooser.choose();
-    if (!folder) return false;
-    if (const auto why = enterFolder(*folder)) {
+std::optional<NativeName> chooseFolder(FolderChooser& chooser) {
+    auto folder = chooser.choose();
+    if (!folder) return std::nullopt;
+    if (const auto why = folderProblem(*folder)) {
         std::fprintf(stderr, "vorlind: %s\n", why->c_str());
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return folder;
 }
 
 void useHungarianToolkitTexts() {

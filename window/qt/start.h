@@ -20,9 +20,9 @@ public:
     std::optional<NativeName> choose() override;
 };
 
-// Asks for a folder and makes it the working directory. False when the person cancelled, or
-// (said on standard error) the folder chosen cannot be entered: the program then ends.
-bool chooseWorkingFolder(FolderChooser& chooser);
+// Asks for a folder to open. Nothing when the person cancelled, or (said on standard error) the
+// folder chosen cannot be opened: the program then ends.
+std::optional<NativeName> chooseFolder(FolderChooser& chooser);
 
 // The toolkit's own texts (the description's context menu, the folder chooser) in Hungarian, as
 // the program's own are, where Qt's Hungarian translation is installed.

@@ -47,9 +47,11 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 
 }  // namespace
 
-Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal)
+Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
+             const NativeName& folder)
     : program_(program),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal},
+      fileSystem_(fileSystem),
+      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
       journal_(journal) {
     create();
     program_.setWindow(window_);
@@ -57,7 +59,7 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal)
     // folder of 100,000 names, and a window that comes only after it looks like one that failed.
     // Nothing can be pressed until the list is full, as the queue is not read before.
     ::UpdateWindow(window_);
-    listing_ = listWorkingDirectory(fileSystem);
+    listing_ = openAndList(fileSystem, folder, folder_);
     fileList_.rows.reserve(listing_.entries.size());
     for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.shown));
     ::SendMessageW(control(form::kFile1), LB_SETCOUNT, fileList_.rows.size(), 0);
@@ -65,6 +67,7 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal)
 }
 
 Form1::~Form1() {
+    closeRunFolder(fileSystem_, folder_);
     if (window_) ::DestroyWindow(window_);
     for (HGDIOBJ o :
          std::array<HGDIOBJ, 5>{buttonFont_, textFont_, listFont_, fileFont_, logBrush_})

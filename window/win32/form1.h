@@ -16,9 +16,10 @@ namespace vorlind {
 // the file list.
 class Form1 {
 public:
-    // Shows the window, then lists the working directory once, now, into the file list.
+    // Shows the window, then opens the folder (by default the working one) and lists it once,
+    // now, into the file list.
     explicit Form1(Win32Program& program, FileSystem& fileSystem = platformFileSystem(),
-                   Journal& journal = platformJournal());
+                   Journal& journal = platformJournal(), const NativeName& folder = ".");
     ~Form1();
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -98,6 +99,10 @@ private:
     void Form_Unload();
 
     Win32Program& program_;
+    FileSystem& fileSystem_;
+    // The folder, held open while the window is; a folder that cannot be opened is a listing
+    // that failed.
+    RunFolder folder_;
     // The file list as read when the window opened, with its failure if it could not be read.
     Listing listing_;
     Files fileList_{*this};

@@ -37,13 +37,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         case Action::OpenWindow:
             break;
     }
-    if (request.folder) {
-        if (const auto why = vorlind::enterFolder(*request.folder))
-            return tell(*why, MB_ICONSTOP, 2);
-    }
+    const vorlind::NativeName folder = request.folder.value_or(".");
+    if (const auto why = vorlind::folderProblem(folder)) return tell(*why, MB_ICONSTOP, 2);
 
     vorlind::Win32Program program;
-    vorlind::Form1 form(program);
+    vorlind::Form1 form(program, vorlind::platformFileSystem(), vorlind::platformJournal(), folder);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (form.takeKey(message)) continue;
