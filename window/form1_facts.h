@@ -60,6 +60,12 @@ inline constexpr std::array<Control, 4> kTabOrder{kCommand3, kFile1, kList1, kTe
 inline constexpr Rgb kButtonBackground{217, 96, 96};
 inline constexpr Rgb kLogBackground{0, 0, 0};
 inline constexpr Rgb kLogText{61, 235, 160};
+// The disabled file list's names: a grey that keeps 5.1:1 against its white, where the system's
+// grey for disabled text stood at 1.6:1 and could hardly be read.
+inline constexpr Rgb kFileListText{0x6D, 0x6D, 0x6D};
+inline constexpr Rgb kFileListBackground{255, 255, 255};
+// The log's context menu: its one entry copies the whole log.
+inline constexpr std::string_view kCopyCaption = "Másolás";
 
 inline constexpr Font kButtonFont{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};
 inline constexpr Font kText1Font{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};

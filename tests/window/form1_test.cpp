@@ -1,10 +1,14 @@
 #include "form1.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -469,6 +473,136 @@ private slots:
         QCOMPARE(rig.fileSystem.calls(Op::OpenRead), 3);
         QCOMPARE(rig.log(), QStringList({"a.cas", "b.cas", "c.cas", "*************************",
                                          " 3  Hiba javítva."}));
+    }
+
+    // People double-click buttons: the second click is dropped, and the first run's names stay
+    // on screen. A press well after the first is a press of its own, and runs again.
+    void doubleClickIsOnePress() {
+        Rig rig({{"a.cas", test::brokenCas(1000)}, {"b.cas", test::soundCas(500)}});
+        rig.showActive();
+        auto* button = rig.find<QPushButton>("Command3");
+        // As the window system sends a double-click: the second press comes with its own
+        // double-click event, 90 ms after the first.
+        const auto mouse = [&](QEvent::Type type, ulong time) {
+            const QPointF at = QRectF(button->rect()).center();
+            QMouseEvent e(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            e.setTimestamp(time);
+            QApplication::sendEvent(button, &e);
+        };
+        mouse(QEvent::MouseButtonPress, 10000);
+        mouse(QEvent::MouseButtonRelease, 10040);
+        mouse(QEvent::MouseButtonPress, 10090);
+        mouse(QEvent::MouseButtonDblClick, 10090);
+        mouse(QEvent::MouseButtonRelease, 10130);
+        QCOMPARE(rig.log(),
+                 QStringList({"a.cas", "*************************", " 1  Hiba javítva."}));
+        mouse(QEvent::MouseButtonPress, 13000);
+        mouse(QEvent::MouseButtonRelease, 13040);
+        QCOMPARE(rig.log(), QStringList({"*************************", " 0  Hiba javítva."}));
+    }
+
+    // Right-click offers "Másolás"; it and Ctrl+C on the log put the whole log on the clipboard,
+    // one row a line, as shown.
+    void copyPutsTheWholeLogOnTheClipboard() {
+        Rig rig({{"a.cas", test::brokenCas(1000)}, {"b.cas", test::brokenCas(700)}});
+        rig.showActive();
+        rig.find<QPushButton>("Command3")->click();
+        auto* log = rig.find<LinesView>("List1");
+        QCOMPARE(log->contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(log->actions().size(), 1);
+        QCOMPARE(log->actions().front()->text(), QString("Másolás"));
+        const QString expected = "a.cas\nb.cas\n*************************\n 2  Hiba javítva.";
+        QGuiApplication::clipboard()->clear();
+        log->actions().front()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QGuiApplication::clipboard()->clear();
+        log->setFocus();
+        QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(rig.log().size(), 4);
+    }
+
+    // A folder dropped on the window opens another window on it; anything else is refused, and
+    // nothing dropped reaches the description or starts a run.
+    void droppedFolderOpensAnotherWindow() {
+        Rig rig({{"a.cas", test::brokenCas(1000)}});
+        rig.showActive();
+        std::filesystem::create_directory("other");
+        std::vector<NativeName> launched;
+        rig.program.launch = [&](const NativeName& folder) { launched.push_back(folder); };
+        const auto drop = [&](const QMimeData& data) {
+            const QPoint at = rig.find("Text1")->geometry().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(rig.form.get(), &enter);
+            if (!enter.isAccepted()) return false;
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(rig.form.get(), &dropped);
+            return true;
+        };
+        const QString other = QString::fromStdString(std::filesystem::absolute("other").string());
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(other)});
+        QVERIFY(drop(folder));
+        QCOMPARE(launched, std::vector<NativeName>{other.toStdString()});
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(
+            QString::fromStdString(std::filesystem::absolute("a.cas").string()))});
+        QMimeData words;
+        words.setText("file:///tmp");
+        QVERIFY(!drop(file));
+        QVERIFY(!drop(words));
+        QCOMPARE(launched.size(), 1u);
+        const auto* text = rig.find<QPlainTextEdit>("Text1");
+        QVERIFY(!text->acceptDrops() && !text->viewport()->acceptDrops());
+        QVERIFY(rig.log().isEmpty());
+        QCOMPARE(test::readFile("a.cas"), test::brokenCas(1000));
+    }
+
+    // The disabled file list's names keep at least 4.5:1 against its background.
+    void disabledFileListIsReadable() {
+        Rig rig({{"aaaa.cas", test::soundCas(500)}, {"bbbb.cas", test::soundCas(500)}});
+        rig.showActive();
+        const auto* files = rig.find<LinesView>("File1");
+        QVERIFY(!files->isEnabled());
+        const QImage shot = files->viewport()->grab().toImage();
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        const double background = luminance(shot.pixelColor(shot.width() - 2, shot.height() - 2));
+        double darkest = background;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                darkest = std::min(darkest, luminance(shot.pixelColor(x, y)));
+        const double contrast =
+            (std::max(background, darkest) + 0.05) / (std::min(background, darkest) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+    }
+
+    // Assistive technologies see a frame named by the caption, and the log only once a run
+    // has uncovered it.
+    void assistiveTechnologiesSeeTheWindowAsItIs() {
+        Rig rig({{"a.cas", test::brokenCas(1000)}});
+        rig.showActive();
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(rig.form.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Vorlind 1.0"));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(rig.find("Command3"));
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name),
+                 QString("ÖSSZES CAS JAVÍTÁSA (ebben a könyvtárban)"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(rig.find("Text1"))->role(),
+                 QAccessible::EditableText);
+        QAccessibleInterface* log = QAccessible::queryAccessibleInterface(rig.find("List1"));
+        QCOMPARE(log->role(), QAccessible::List);
+        QVERIFY(log->state().invisible);
+        rig.find<QPushButton>("Command3")->click();
+        QVERIFY(!log->state().invisible);
     }
 
     void closingTheWindowEndsTheProgram() {

@@ -1,8 +1,17 @@
 #include "form1.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
+#include <QStyleHints>
 #include <QWindow>
 
 #include "command3_click.h"
@@ -39,6 +48,25 @@ void place(QWidget* w, const form::Control& c) {
     w->setGeometry(px(c.place.left), px(c.place.top), px(c.place.width), px(c.place.height));
 }
 
+// The local folders a drag carries, when it carries nothing else; none otherwise.
+std::vector<NativeName> foldersIn(const QMimeData* data) {
+    std::vector<NativeName> folders;
+    if (!data || !data->hasUrls()) return folders;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || !QFileInfo(path).isDir()) return {};
+        folders.push_back(QFile::encodeName(path).toStdString());
+    }
+    return folders;
+}
+
+// To assistive technologies the window is a frame named by its caption, not a "filler".
+QAccessibleInterface* formAccessible(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget || widget->objectName() != "Form1" || !widget->isWindow()) return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
 void paintLog(QWidget* w) {
     QPalette p = w->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -57,7 +85,10 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
       program_(program),
       fileSystem_(fileSystem),
       ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
-      journal_(journal) {
+      journal_(journal),
+      pressGate_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+    static const bool accessible = (QAccessible::installFactory(&formAccessible), true);
+    (void)accessible;
     setObjectName("Form1");
     setWindowTitle(text(form::kCaption));
     loadResources();
@@ -70,12 +101,17 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     place(Command3, form::kCommand3);
     Command3->setFont(pickFont(form::kButtonFont));
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    Command3->installEventFilter(this);
 
     File1 = new LinesView(
         [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].shown); },
         this);
     place(File1, form::kFile1);
     File1->setEnabled(false);
+    QPalette greyOnWhite = File1->palette();
+    greyOnWhite.setColor(QPalette::Disabled, QPalette::Text, colour(form::kFileListText));
+    greyOnWhite.setColor(QPalette::Disabled, QPalette::Base, colour(form::kFileListBackground));
+    File1->setPalette(greyOnWhite);
     listing_ = openAndList(fileSystem, folder, folder_);
     File1->setRowCount(listing_.entries.size());
 
@@ -84,6 +120,13 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     place(List1, form::kList1);
     List1->setFont(pickFont(form::kList1Font));
     paintLog(List1);
+    // Right-click or Ctrl+C: the whole log onto the clipboard.
+    auto* copy = new QAction(text(form::kCopyCaption), List1);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { copyLog(); });
+    List1->addAction(copy);
+    List1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Created last, so it lies in front of the run log it covers.
     Text1 = new QPlainTextEdit(this);
@@ -93,9 +136,16 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     paintLog(Text1);
     // Tab moves on, as in the window this one follows; it never types into the description.
     Text1->setTabChangesFocus(true);
+    // Nothing dropped changes the description: a folder goes to the window, anything else is
+    // refused.
+    Text1->setAcceptDrops(false);
+    Text1->viewport()->setAcceptDrops(false);
+    setAcceptDrops(true);
 
     // For screen readers, which tell the lists apart by name.
     File1->setAccessibleName(QString::fromUtf8("CAS fájlok"));
+    // The caption without the spaces that centre its lines on the button.
+    Command3->setAccessibleName(text(form::kCommand3Caption).simplified());
     List1->setAccessibleName(QString::fromUtf8("Javított fájlok"));
     Text1->setAccessibleName(QString::fromUtf8("Leírás"));
 
@@ -202,6 +252,45 @@ void Form1::Form_Unload() {
     } catch (const RunError&) {
     }
     program_.endNormally();
+}
+
+QString Form1::logText() const {
+    QStringList rows;
+    for (const std::string& line : lines_) rows << QString::fromStdString(line);
+    return rows.join('\n');
+}
+
+void Form1::copyLog() {
+    QGuiApplication::clipboard()->setText(logText());
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The button's mouse presses, the second of a double-click dropped before it can click.
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == Command3 && press) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            !pressGate_.pressOfItsOwn(static_cast<std::int64_t>(mouse->timestamp())))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!foldersIn(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+    if (!foldersIn(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const auto folders = foldersIn(event->mimeData());
+    if (folders.empty()) return;
+    event->acceptProposedAction();
+    // This window stays as it is, with its folder and its log.
+    for (const NativeName& folder : folders) program_.openWindowOn(folder);
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

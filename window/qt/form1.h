@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour_button.h"
+#include "double_click_gate.h"
 #include "lines_view.h"
 #include "ports.h"
 #include "qt_program.h"
@@ -21,8 +22,15 @@ public:
                    Journal& journal = platformJournal(), const NativeName& folder = ".");
     ~Form1() override;
 
+    // The whole log as text, one row a line, as shown.
+    QString logText() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Files final : public FileList {
@@ -79,6 +87,7 @@ private:
     void Command3_Click();
     void File1_Click();
     void Form_Unload();
+    void copyLog();
 
     QtProgram& program_;
     FileSystem& fileSystem_;
@@ -98,6 +107,7 @@ private:
     Journal& journal_;
     InputDuringRun inputDuringRun_{*this};
     bool running_ = false;
+    DoubleClickGate pressGate_;
 
     ColourButton* Command3;
     LinesView* File1;

@@ -64,6 +64,14 @@ private:
 class ListAccessible final : public QAccessibleWidget {
 public:
     explicit ListAccessible(LinesView* view) : QAccessibleWidget(view, QAccessible::List) {}
+
+    // A list that a sibling in front of it covers whole (the log, under the description until
+    // a run) is not showing, whatever Qt knows of it.
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (coveredWhole()) s.invisible = true;
+        return s;
+    }
     // The accessibility cache owns the rows' interfaces; they go with the list's.
     ~ListAccessible() override {
         for (const auto& [row, id] : rows_) QAccessible::deleteAccessibleInterface(id);
@@ -94,6 +102,23 @@ public:
 
 private:
     LinesView* view() const { return static_cast<LinesView*>(widget()); }
+
+    bool coveredWhole() const {
+        const QWidget* parent = view()->parentWidget();
+        if (!parent) return false;
+        const auto siblings = parent->children();
+        bool inFront = false;  // children are kept from back to front
+        for (const QObject* o : siblings) {
+            if (o == view()) {
+                inFront = true;
+                continue;
+            }
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (inFront && w && w->isVisible() && w->geometry().contains(view()->geometry()))
+                return true;
+        }
+        return false;
+    }
 
     mutable std::unordered_map<std::size_t, QAccessible::Id> rows_;
 };

@@ -1,6 +1,9 @@
 #include "qt_program.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 
 #include "form1_facts.h"
 
@@ -17,6 +20,12 @@ void QtProgram::reportError(int number) {
     const int title = box.fontMetrics().horizontalAdvance(box.windowTitle());
     box.setStyleSheet(QString("QLabel#qt_msgbox_label { min-width: %1px; }").arg(title + 120));
     box.exec();
+}
+
+void QtProgram::startAnother(const NativeName& folder) {
+    // "--": a folder whose name begins with '-' is no option.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                            {"--", QFile::decodeName(QByteArray::fromStdString(folder))});
 }
 
 }  // namespace vorlind

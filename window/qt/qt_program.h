@@ -7,15 +7,23 @@
 
 namespace vorlind {
 
-// The error report as a modal message box over the window.
+// The error report as a modal message box over the window; and another window of the program,
+// started on a folder dropped on this one.
 class QtProgram final : public EndingProgram {
 public:
     using EndingProgram::EndingProgram;
+    // Starts the program again on a folder, as a process of its own; tests put a stand-in.
+    using Launch = std::function<void(const NativeName& folder)>;
 
     void setWindow(QWidget* window) { window_ = window; }
     void reportError(int number) override;
+    void openWindowOn(const NativeName& folder) { launch(folder); }
+
+    Launch launch = startAnother;
 
 private:
+    static void startAnother(const NativeName& folder);
+
     QPointer<QWidget> window_;
 };
 
