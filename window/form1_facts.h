@@ -66,6 +66,10 @@ inline constexpr Rgb kFileListText{0x6D, 0x6D, 0x6D};
 inline constexpr Rgb kFileListBackground{255, 255, 255};
 // The log's context menu: its one entry copies the whole log.
 inline constexpr std::string_view kCopyCaption = "Másolás";
+// The names screen readers tell the lists and the description apart by.
+inline constexpr std::string_view kFile1Name = "CAS fájlok";
+inline constexpr std::string_view kList1Name = "Javított fájlok";
+inline constexpr std::string_view kText1Name = "Leírás";
 
 inline constexpr Font kButtonFont{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};
 inline constexpr Font kText1Font{"MS Sans Serif", 8.25, true, kCentralEuropeanCharset};

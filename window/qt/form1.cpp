@@ -143,11 +143,11 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     setAcceptDrops(true);
 
     // For screen readers, which tell the lists apart by name.
-    File1->setAccessibleName(QString::fromUtf8("CAS fájlok"));
+    File1->setAccessibleName(text(form::kFile1Name));
     // The caption without the spaces that centre its lines on the button.
     Command3->setAccessibleName(text(form::kCommand3Caption).simplified());
-    List1->setAccessibleName(QString::fromUtf8("Javított fájlok"));
-    Text1->setAccessibleName(QString::fromUtf8("Leírás"));
+    List1->setAccessibleName(text(form::kList1Name));
+    Text1->setAccessibleName(text(form::kText1Name));
 
     for (std::size_t i = 1; i < form::kTabOrder.size(); ++i)
         setTabOrder(findChild<QWidget*>(text(form::kTabOrder[i - 1].name)),

@@ -1,10 +1,15 @@
 #include "form1.h"
 
+#include <windowsx.h>
+
 #include <array>
+#include <cstring>
 
 #include "command3_click.h"
+#include "control_accessible.h"
 #include "errors.h"
 #include "file1_click.h"
+#include "folder_drop.h"
 #include "form1_facts.h"
 #include "win32_names.h"
 
@@ -68,9 +73,13 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
 
 Form1::~Form1() {
     closeRunFolder(fileSystem_, folder_);
-    if (window_) ::DestroyWindow(window_);
-    for (HGDIOBJ o :
-         std::array<HGDIOBJ, 5>{buttonFont_, textFont_, listFont_, fileFont_, logBrush_})
+    if (window_) {
+        ::RevokeDragDrop(window_);
+        ::DestroyWindow(window_);
+    }
+    if (oleStarted_) ::OleUninitialize();
+    for (HGDIOBJ o : std::array<HGDIOBJ, 6>{buttonFont_, textFont_, listFont_, fileFont_, logBrush_,
+                                            fileListBrush_})
         if (o) ::DeleteObject(o);
 }
 
@@ -101,6 +110,7 @@ void Form1::create() {
     listFont_ = makeFont(form::kList1Font);
     fileFont_ = makeFont(form::kFile1Font);
     logBrush_ = ::CreateSolidBrush(form::kLogBackground.colorref());
+    fileListBrush_ = ::CreateSolidBrush(form::kFileListBackground.colorref());
 
     HWND command3 = makeControl(window_, L"BUTTON", form::kCommand3, WS_TABSTOP | BS_OWNERDRAW,
                                 widen(form::kCommand3Caption));
@@ -130,6 +140,16 @@ void Form1::create() {
         ::SendMessageW(list, LB_SETITEMHEIGHT, 0, metrics.tmHeight);
     }
 
+    nameForAssistiveTechnologies(file1, widen(form::kFile1Name));
+    nameForAssistiveTechnologies(list1, widen(form::kList1Name));
+    nameForAssistiveTechnologies(text1, widen(form::kText1Name));
+
+    // A folder dropped from Explorer opens another window on it; anything else is refused.
+    oleStarted_ = SUCCEEDED(::OleInitialize(nullptr));
+    auto* drop = new FolderDropTarget([this](const NativeName& f) { program_.openWindowOn(f); });
+    ::RegisterDragDrop(window_, drop);
+    drop->Release();
+
     ::ShowWindow(window_, SW_SHOWNORMAL);
     ::SetFocus(command3);
 }
@@ -153,11 +173,16 @@ LRESULT CALLBACK Form1::procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_COMMAND:
-            // The second click of a double-click comes as its own notification; it is a press
-            // too, as on any other platform.
-            if (LOWORD(w) == idOf(form::kCommand3) &&
-                (HIWORD(w) == BN_CLICKED || HIWORD(w) == BN_DOUBLECLICKED)) {
+            // The second click of a double-click comes as a notification of its own, which is
+            // no press (see takeKey).
+            if (LOWORD(w) == idOf(form::kCommand3) && HIWORD(w) == BN_CLICKED) {
                 Command3_Click();
+                return 0;
+            }
+            break;
+        case WM_CONTEXTMENU:
+            if (reinterpret_cast<HWND>(w) == control(form::kList1)) {
+                offerCopy(l);
                 return 0;
             }
             break;
@@ -178,6 +203,7 @@ LRESULT Form1::handle(UINT message, WPARAM w, LPARAM l) {
                 ::SetBkColor(dc, form::kLogBackground.colorref());
                 return reinterpret_cast<LRESULT>(logBrush_);
             }
+            if (from == control(form::kFile1)) return reinterpret_cast<LRESULT>(fileListBrush_);
             break;
         }
         case WM_CLOSE:
@@ -244,7 +270,12 @@ void Form1::drawRow(const DRAWITEMSTRUCT& item) {
         text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
         back = ::GetSysColor(COLOR_HIGHLIGHT);
     }
-    if (item.itemState & ODS_DISABLED) text = ::GetSysColor(COLOR_GRAYTEXT);
+    // The system's grey for disabled text can hardly be read (3.1:1); the file list keeps its
+    // own grey on white.
+    if (item.itemState & ODS_DISABLED) {
+        text = form::kFileListText.colorref();
+        if (!selected) back = form::kFileListBackground.colorref();
+    }
     HGDIOBJ font = ::SelectObject(dc, log ? listFont_ : fileFont_);
     ::SetTextColor(dc, text);
     ::SetBkColor(dc, back);
@@ -257,7 +288,15 @@ void Form1::drawRow(const DRAWITEMSTRUCT& item) {
 }
 
 bool Form1::takeKey(const MSG& m) {
+    // The system's double-click time is measured from the previous press's start.
+    if ((m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) &&
+        m.hwnd == control(form::kCommand3))
+        return !pressGate_.pressOfItsOwn(static_cast<std::int64_t>(m.time));
     if (m.message != WM_KEYDOWN) return false;
+    if (m.wParam == 'C' && ::GetKeyState(VK_CONTROL) < 0 && m.hwnd == control(form::kList1)) {
+        copyLog();
+        return true;
+    }
     if (m.wParam == VK_RETURN && m.hwnd == control(form::kCommand3)) {
         ::SendMessageW(control(form::kCommand3), BM_CLICK, 0, 0);
         return true;
@@ -354,9 +393,14 @@ void Form1::answerDroppingInput() {
             ::PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
+        // Alt+F4 and Alt+Space (the system menu, and its Close) still close the window, as its
+        // close button does; every other key and click is dropped.
+        const bool systemKey = m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP;
+        const bool closing = (systemKey && (m.wParam == VK_F4 || m.wParam == VK_SPACE)) ||
+                             (m.message == WM_SYSCHAR && m.wParam == L' ');
         const bool input = (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
                            (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST);
-        if (input) continue;
+        if (input && !closing) continue;
         ::TranslateMessage(&m);
         ::DispatchMessageW(&m);
     }
@@ -373,6 +417,47 @@ void Form1::Command3_Click() {
 
 void Form1::File1_Click() {
     vorlind::File1_Click(ports_);
+}
+
+std::wstring Form1::logText() const {
+    std::wstring text;
+    for (const std::wstring& row : log_.rows) {
+        if (!text.empty()) text += L"\r\n";
+        text += row;
+    }
+    return text;
+}
+
+void Form1::copyLog() {
+    const std::wstring text = logText();
+    if (!::OpenClipboard(window_)) return;
+    ::EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        // The clipboard owns the memory once it took it.
+        if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+    }
+    ::CloseClipboard();
+}
+
+// The log's context menu, at the mouse, or under the log's corner when asked for by a key.
+void Form1::offerCopy(LPARAM at) {
+    POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        RECT r;
+        ::GetWindowRect(control(form::kList1), &r);
+        where = POINT{r.left, r.top};
+    }
+    HMENU menu = ::CreatePopupMenu();
+    constexpr UINT kCopy = 1;
+    ::AppendMenuW(menu, MF_STRING, kCopy, widen(form::kCopyCaption).c_str());
+    const UINT chosen =
+        static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                           where.x, where.y, 0, window_, nullptr));
+    ::DestroyMenu(menu);
+    if (chosen == kCopy) copyLog();
 }
 
 void Form1::Form_Unload() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "double_click_gate.h"
 #include "form1_facts.h"
 #include "ports.h"
 #include "repaint_pacer.h"
@@ -32,9 +33,12 @@ public:
     std::size_t rowCount(const form::Control& list) const;
     // A control's id is its place in the tab order, from 1.
     static int idOf(const form::Control& c);
-    // Keyboard handling the message loop gives the window first: Tab in the form's own order,
-    // Enter on the button. Returns whether it took the message.
+    // Input the message loop gives the window first: Tab in the form's own order, Enter on the
+    // button, Ctrl+C on the log; and the button's mouse presses, the second one of a
+    // double-click dropped. Returns whether it took (or dropped) the message.
     bool takeKey(const MSG& message);
+    // The whole log as text, one row a line, as shown.
+    std::wstring logText() const;
 
 private:
     class Files final : public FileList {
@@ -97,6 +101,8 @@ private:
     void Command3_Click();
     void File1_Click();
     void Form_Unload();
+    void copyLog();
+    void offerCopy(LPARAM at);
 
     Win32Program& program_;
     FileSystem& fileSystem_;
@@ -112,6 +118,7 @@ private:
     Ports ports_;
     Journal& journal_;
     bool running_ = false;
+    DoubleClickGate pressGate_{::GetDoubleClickTime()};
 
     HWND window_ = nullptr;
     HFONT buttonFont_ = nullptr;
@@ -119,6 +126,8 @@ private:
     HFONT listFont_ = nullptr;
     HFONT fileFont_ = nullptr;
     HBRUSH logBrush_ = nullptr;
+    HBRUSH fileListBrush_ = nullptr;
+    bool oleStarted_ = false;
 };
 
 }  // namespace vorlind

@@ -3,14 +3,19 @@
 #include "form1.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
+#include <shlobj.h>
 #include <windows.h>
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cas_bytes.h"
 #include "fakes.h"
+#include "folder_drop.h"
 #include "form1_facts.h"
 #include "temp_dir.h"
 #include "win32_names.h"
@@ -157,9 +162,19 @@ TEST_F(Win32Form1, ErrorShowsTheNumberThenEndsTheProgram) {
 
 using Op = test::FaultyFileSystem::Op;
 
-// A slow medium: each file takes 20 ms. A close that comes during the run ends the program with
-// status 0 between two files: the files before it repaired, the rest as they were.
-TEST_F(Win32Form1, CloseDuringARunEndsItBetweenTwoFiles) {
+struct CloseCase {
+    const char* name;
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+};
+
+class Win32Close : public Win32Form1, public testing::WithParamInterface<CloseCase> {};
+
+// A slow medium: each file takes 20 ms. A close that comes during the run (the close button,
+// Alt+F4, the system menu's Close) ends the program with status 0 between two files: the files
+// before it repaired, the rest as they were.
+TEST_P(Win32Close, DuringARunEndsItBetweenTwoFiles) {
     std::vector<std::pair<std::string, test::Bytes>> files;
     for (const char* name : {"a.cas", "b.cas", "c.cas", "d.cas", "e.cas", "f.cas"})
         files.emplace_back(name, test::brokenCas(1000));
@@ -168,7 +183,8 @@ TEST_F(Win32Form1, CloseDuringARunEndsItBetweenTwoFiles) {
     fileSystem.beforeCall = [&](Op op) {
         if (op != Op::OpenRead) return;
         ::Sleep(20);
-        if (++opened == 3) ::PostMessageW(form->window(), WM_CLOSE, 0, 0);
+        if (++opened == 3)
+            ::PostMessageW(form->window(), GetParam().message, GetParam().w, GetParam().l);
     };
     click();
     EXPECT_EQ(statuses, std::vector<int>{0});
@@ -179,6 +195,14 @@ TEST_F(Win32Form1, CloseDuringARunEndsItBetweenTwoFiles) {
                   i < 3 ? test::soundCas(1000) : test::brokenCas(1000))
             << files[i].first;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, Win32Close,
+    testing::Values(CloseCase{"CloseButton", WM_CLOSE, 0, 0},
+                    // F4 with Alt held: the key's context code (bit 29) says so.
+                    CloseCase{"AltF4", WM_SYSKEYDOWN, VK_F4, 0x203E0001},
+                    CloseCase{"SystemMenuClose", WM_SYSCOMMAND, SC_CLOSE, 0}),
+    [](const testing::TestParamInfo<CloseCase>& p) { return std::string(p.param.name); });
 
 // Keys and clicks that arrive during a run are dropped: none starts a run after it.
 TEST_F(Win32Form1, PressDuringARunStartsNoOtherRun) {
@@ -201,17 +225,26 @@ TEST_F(Win32Form1, PressDuringARunStartsNoOtherRun) {
     EXPECT_TRUE(statuses.empty());
 }
 
-// The second click of a double-click is a press of its own, as is any press after a run.
-TEST_F(Win32Form1, DoubleClickAfterARunStartsARun) {
-    open({{"a.cas", test::brokenCas(1000)}});
-    click();
-    test::writeFile("a.cas", test::brokenCas(1000));
+// People double-click buttons: the second click is dropped, and the first run's names stay in
+// the log. A press well after the first is a press of its own, and runs again.
+TEST_F(Win32Form1, DoubleClickIsOnePress) {
+    open({{"a.cas", test::brokenCas(1000)}, {"b.cas", test::soundCas(500)}});
     HWND button = form->control(form::kCommand3);
-    ::SendMessageW(button, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-    ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    // As the message loop gives them: the window first, then the button.
+    const auto deliver = [&](UINT message, DWORD time) {
+        MSG m{button,           message, message == WM_LBUTTONUP ? 0u : MK_LBUTTON,
+              MAKELPARAM(5, 5), time,    {}};
+        if (!form->takeKey(m)) ::DispatchMessageW(&m);
+    };
+    deliver(WM_LBUTTONDOWN, 10000);
+    deliver(WM_LBUTTONUP, 10040);
+    deliver(WM_LBUTTONDBLCLK, 10090);
+    deliver(WM_LBUTTONUP, 10130);
     EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "*************************",
                                                " 1  Hiba javítva."}));
-    EXPECT_EQ(test::readFile("a.cas"), test::soundCas(1000));
+    deliver(WM_LBUTTONDOWN, 13000);
+    deliver(WM_LBUTTONUP, 13040);
+    EXPECT_EQ(log(), (std::vector<std::string>{"*************************", " 0  Hiba javítva."}));
 }
 
 struct KeyCase {
@@ -261,6 +294,166 @@ TEST_F(Win32Form1, EnterOnTheButtonStartsARun) {
     EXPECT_EQ(log(), (std::vector<std::string>{"a.cas", "*************************",
                                                " 1  Hiba javítva."}));
     EXPECT_EQ(::GetFocus(), button);
+}
+
+// Ctrl+C on the log puts the whole log on the clipboard as Unicode text, one row a line.
+TEST_F(Win32Form1, CtrlCCopiesTheWholeLog) {
+    open({{"a.cas", test::brokenCas(1000)}, {"b.cas", test::brokenCas(700)}});
+    click();
+    HWND list = form->control(form::kList1);
+    ::SetFocus(list);
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    const bool taken = form->takeKey(MSG{list, WM_KEYDOWN, 'C', 0, 0, {}});
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_TRUE(taken);
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    std::wstring copied;
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        copied = static_cast<const wchar_t*>(::GlobalLock(data));
+        ::GlobalUnlock(data);
+    }
+    ::CloseClipboard();
+    EXPECT_EQ(narrow(copied), "a.cas\r\nb.cas\r\n*************************\r\n 2  Hiba javítva.");
+}
+
+// The disabled file list paints its names grey on white, at 5.1:1, not in the system's grey.
+TEST_F(Win32Form1, DisabledFileListIsReadable) {
+    open({{"a.cas", test::soundCas(300)}});
+    HWND list = form->control(form::kFile1);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 200, 20);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ before = ::SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(Form1::idOf(form::kFile1));
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ODS_DISABLED;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 200, 20};
+    ::SendMessageW(form->window(), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(::GetPixel(dc, 199, 19), RGB(255, 255, 255));
+    bool grey = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x) grey = grey || ::GetPixel(dc, x, y) == RGB(0x6D, 0x6D, 0x6D);
+    EXPECT_TRUE(grey);
+    ::SelectObject(dc, before);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+}
+
+// Assistive technologies read the lists and the description by their Hungarian names, and the
+// log only once a run has uncovered it.
+TEST_F(Win32Form1, AssistiveTechnologiesSeeTheWindowAsItIs) {
+    open({{"a.cas", test::brokenCas(1000)}});
+    const auto accessible = [&](const form::Control& c) {
+        IAccessible* a = nullptr;
+        ::AccessibleObjectFromWindow(form->control(c), static_cast<DWORD>(OBJID_CLIENT),
+                                     __uuidof(IAccessible), reinterpret_cast<void**>(&a));
+        return a;
+    };
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto name = [&](IAccessible* a) {
+        BSTR n = nullptr;
+        a->get_accName(self, &n);
+        const std::string text = n ? narrow(n) : "";
+        ::SysFreeString(n);
+        return text;
+    };
+    const auto invisible = [&](IAccessible* a) {
+        VARIANT state;
+        ::VariantInit(&state);
+        a->get_accState(self, &state);
+        return state.vt == VT_I4 && (state.lVal & STATE_SYSTEM_INVISIBLE);
+    };
+    IAccessible* files = accessible(form::kFile1);
+    IAccessible* log = accessible(form::kList1);
+    IAccessible* text = accessible(form::kText1);
+    ASSERT_TRUE(files && log && text);
+    EXPECT_EQ(name(files), "CAS fájlok");
+    EXPECT_EQ(name(log), "Javított fájlok");
+    EXPECT_EQ(name(text), "Leírás");
+    EXPECT_TRUE(invisible(log));
+    click();
+    EXPECT_FALSE(invisible(log));
+    for (IAccessible* a : {files, log, text}) a->Release();
+}
+
+// What Explorer gives a drop: a list of paths (CF_HDROP).
+class DroppedPaths final : public IDataObject {
+public:
+    explicit DroppedPaths(const std::vector<std::wstring>& paths) {
+        std::wstring list;
+        for (const auto& p : paths) list.append(p).push_back(L'\0');
+        list.push_back(L'\0');
+        bytes_.resize(sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+        DROPFILES header{};
+        header.pFiles = sizeof(DROPFILES);
+        header.fWide = TRUE;
+        std::memcpy(bytes_.data(), &header, sizeof header);
+        std::memcpy(bytes_.data() + sizeof header, list.data(), list.size() * sizeof(wchar_t));
+    }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (format->cfFormat != CF_HDROP) return DV_E_FORMATETC;
+        HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+        std::memcpy(::GlobalLock(memory), bytes_.data(), bytes_.size());
+        ::GlobalUnlock(memory);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = memory;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<char> bytes_;
+};
+
+// Folders dropped on the window each open another window; a drop with a file in it is refused
+// with the no-drop cursor.
+TEST(FolderDrop, TakesFoldersAndRefusesTheRest) {
+    test::TempDir dir;
+    std::filesystem::create_directory("tapes");
+    test::writeFile("a.cas", test::soundCas(300));
+    const std::wstring tapes = widen(std::filesystem::absolute("tapes").string());
+    const std::wstring file = widen(std::filesystem::absolute("a.cas").string());
+    std::vector<NativeName> opened;
+    auto* target = new FolderDropTarget([&](const NativeName& f) { opened.push_back(f); });
+    const auto drop = [&](const std::vector<std::wstring>& paths) {
+        DroppedPaths data(paths);
+        DWORD entered = DROPEFFECT_COPY, dropped = DROPEFFECT_COPY;
+        target->DragEnter(&data, MK_LBUTTON, POINTL{}, &entered);
+        target->Drop(&data, MK_LBUTTON, POINTL{}, &dropped);
+        return std::pair{entered, dropped};
+    };
+    EXPECT_EQ(drop({tapes}), std::pair(DWORD{DROPEFFECT_COPY}, DWORD{DROPEFFECT_COPY}));
+    EXPECT_EQ(opened, std::vector<NativeName>{narrow(tapes)});
+    EXPECT_EQ(drop({file}), std::pair(DWORD{DROPEFFECT_NONE}, DWORD{DROPEFFECT_NONE}));
+    EXPECT_EQ(drop({tapes, file}), std::pair(DWORD{DROPEFFECT_NONE}, DWORD{DROPEFFECT_NONE}));
+    EXPECT_EQ(opened.size(), 1u);
+    target->Release();
 }
 
 TEST_F(Win32Form1, ClosingTheWindowEndsTheProgram) {
