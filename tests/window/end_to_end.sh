@@ -81,6 +81,24 @@ for f in "$before"/*; do
 done
 passed=$((passed + 1))
 
+# A real double-click on the button, two clicks 90 ms apart, is one press: the first run's log
+# stays on screen. Copied (Tab to the log, Ctrl+C), it reaches the clipboard as shown.
+rm -f "$work"/*
+head -c 1000 /dev/zero > "$work/a.cas"
+head -c 700 /dev/zero > "$work/b.cas"
+start
+xdotool mousemove --window "$main" 108 52 click --repeat 2 --delay 90 1
+expect_repaired "$work/a.cas" "$work/b.cas"
+sleep 1
+press "$main" Tab
+xdotool key ctrl+c
+sleep 0.5
+copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
+[ "$copied" = $'a.cas\nb.cas\n*************************\n 2  Hiba javítva.' ] ||
+    fail "after a double-click the log held: $copied"
+stop
+passed=$((passed + 1))
+
 if [ -n "$wine" ]; then
     # The Windows checker: /? is the help, and a Hungarian name reaches a pipe as UTF-8.
     [ "$(timeout 300 wine "$checker" '/?' | head -n 1 | tr -d '\r')" = \
@@ -94,6 +112,23 @@ if [ -n "$wine" ]; then
         fail "the checker said: $said"
     passed=$((passed + 1))
 fi
+
+# A folder whose path is 300 characters long opens, lists and repairs, started by that path.
+long=$work/$(printf 'a%.0s' $(seq 96))/$(printf 'b%.0s' $(seq 96))/$(printf 'c%.0s' $(seq 96))
+mkdir -p "$long"
+head -c 1000 /dev/zero > "$long/t.cas"
+start_in=/
+start_args=("$long")
+# winepath stops at 260 characters: the drive Wine gives the root is Z:.
+[ -n "$wine" ] && start_args=("Z:${long//\//\\}")
+start
+press "$main" space
+expect_repaired "$long/t.cas"
+stop
+start_in=
+start_args=()
+rm -rf "${work:?}"/*
+passed=$((passed + 1))
 
 # A file too short for a header stops the run with the error box; OK ends the program.
 rm -f "$work"/*
