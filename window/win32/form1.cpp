@@ -271,10 +271,10 @@ void Form1::drawRow(const DRAWITEMSTRUCT& item) {
         back = ::GetSysColor(COLOR_HIGHLIGHT);
     }
     // The system's grey for disabled text can hardly be read (3.1:1); the file list keeps its
-    // own grey on white.
-    if (item.itemState & ODS_DISABLED) {
+    // own grey on white, and its highlight the system's colours.
+    if ((item.itemState & ODS_DISABLED) && !selected) {
         text = form::kFileListText.colorref();
-        if (!selected) back = form::kFileListBackground.colorref();
+        back = form::kFileListBackground.colorref();
     }
     HGDIOBJ font = ::SelectObject(dc, log ? listFont_ : fileFont_);
     ::SetTextColor(dc, text);
