@@ -101,7 +101,9 @@ TEST_F(OneFile, LengthChangedDuringTheWritesIs57AndNotLogged) {
     writeFile("x.cas", test::brokenCas(1000));
     FaultyFileSystem fs;
     fs.beforeCall = [&](Op op) {
-        if (op == Op::Write && fs.calls(Op::Write) == 0) ::truncate("x.cas", 900);
+        if (op == Op::Write && fs.calls(Op::Write) == 0) {
+            EXPECT_EQ(::truncate("x.cas", 900), 0);
+        }
     };
     checkOnly(fs);
     EXPECT_EQ(reported, std::vector<int>{kDeviceIo});
