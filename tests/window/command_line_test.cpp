@@ -63,9 +63,11 @@ TEST(FolderProblem, IsNoneForAFolderAndSaidInWordsOtherwise) {
     std::filesystem::create_directory("tapes");
     EXPECT_FALSE(folderProblem("tapes").has_value());
     EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    EXPECT_EQ(folderProblem("gone"), "cannot open the folder 'gone': error 53: file not found");
+    // A name no terminal should be handed as it is (on Windows no valid name at all: 75).
     const auto why = folderProblem("no such\x1b[2J folder");
     ASSERT_TRUE(why.has_value());
-    EXPECT_EQ(*why, "cannot open the folder 'no such\\x1B[2J folder': error 53: file not found");
+    EXPECT_EQ(why->rfind("cannot open the folder 'no such\\x1B[2J folder': error ", 0), 0u) << *why;
 }
 
 TEST(HelpAndVersion, SayTheProgramAndItsVersion) {
