@@ -28,7 +28,7 @@ struct FileStatus {
     friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };
 
-// One entry of the working directory, as far as the listing needs to know it.
+// One entry of a directory, as far as the listing needs to know it.
 struct DirectoryEntry {
     enum class Kind {
         File,    // a regular file
@@ -114,7 +114,7 @@ FileSystem& platformFileSystem();
 extern const char kPathSeparator;
 extern const char* const kPathSeparators;
 
-// The name of an entry of a directory, to open from the working directory.
+// The path of an entry of a directory: the directory's path and the entry's name.
 NativeName joinPath(const NativeName& directory, const NativeName& name);
 
 // The full path of a name, from the root (on Windows with its drive), its folders' links

@@ -23,7 +23,7 @@ OVERLAPPED at(std::int64_t offset) {
     return o;
 }
 
-// A search over the working directory, with the entry FindFirstFileExW found before it is asked
+// A search over a directory, with the entry FindFirstFileExW found before it is asked
 // for.
 struct Search {
     HANDLE find = INVALID_HANDLE_VALUE;
