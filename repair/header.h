@@ -44,11 +44,6 @@ inline std::int64_t lengthByBlocks(const SizeFields& f) {
     return blockCount(f) * kBlockSize + f.lastBlockBytes;
 }
 
-// Whether a header can state this length at all: its program length fits its 16-bit word.
-constexpr bool isRepairableLength(std::int64_t length) {
-    return length >= kMinRepairableLength && length <= kMaxRepairableLength;
-}
-
 bool sizeRuleHolds(const SizeFields& fields, std::int64_t length);
 bool blockRuleHolds(const SizeFields& fields, std::int64_t length);
 bool isSound(const SizeFields& fields, std::int64_t length);
