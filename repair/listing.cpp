@@ -165,19 +165,13 @@ Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
 
 Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder) {
     try {
-        folder.handle = fs.openFolder(FileSystem::kWorkingFolder, path);
+        folder.hold(fs, path);
     } catch (const RunError& e) {
         Listing failed;
         failed.error = e.number();
         return failed;
     }
-    folder.path = path == "." ? NativeName() : path;
     return listDirectory(fs, ".", false, folder.handle);
-}
-
-void closeRunFolder(FileSystem& fs, RunFolder& folder) {
-    if (folder.handle != FileSystem::kWorkingFolder) fs.closeFolder(folder.handle);
-    folder = RunFolder{};
 }
 
 }  // namespace vorlind

@@ -48,7 +48,5 @@ struct RunFolder;
 // folder that cannot be opened is a listing that failed, with the error; `folder` is then the
 // working one, never used.
 Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder);
-// Lets go of the folder when the window closes.
-void closeRunFolder(FileSystem& fs, RunFolder& folder);
 
 }  // namespace vorlind

@@ -83,7 +83,6 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      fileSystem_(fileSystem),
       ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
       journal_(journal),
       pressGate_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
@@ -153,10 +152,6 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
         setTabOrder(findChild<QWidget*>(text(form::kTabOrder[i - 1].name)),
                     findChild<QWidget*>(text(form::kTabOrder[i].name)));
     Command3->setFocus();
-}
-
-Form1::~Form1() {
-    closeRunFolder(fileSystem_, folder_);
 }
 
 void Form1::Files::setSelectedIndex(std::size_t index) {

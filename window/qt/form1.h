@@ -20,7 +20,6 @@ public:
     // Opens the folder (by default the working one) and lists it once, now, into the file list.
     explicit Form1(QtProgram& program, FileSystem& fileSystem = platformFileSystem(),
                    Journal& journal = platformJournal(), const NativeName& folder = ".");
-    ~Form1() override;
 
     // The whole log as text, one row a line, as shown.
     QString logText() const;
@@ -90,7 +89,6 @@ private:
     void copyLog();
 
     QtProgram& program_;
-    FileSystem& fileSystem_;
     // The folder, held open while the window is; a folder that cannot be opened is a listing
     // that failed.
     RunFolder folder_;

@@ -55,7 +55,6 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
              const NativeName& folder)
     : program_(program),
-      fileSystem_(fileSystem),
       ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
       journal_(journal) {
     create();
@@ -72,7 +71,6 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
 }
 
 Form1::~Form1() {
-    closeRunFolder(fileSystem_, folder_);
     if (window_) {
         ::RevokeDragDrop(window_);
         ::DestroyWindow(window_);

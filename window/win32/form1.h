@@ -105,7 +105,6 @@ private:
     void offerCopy(LPARAM at);
 
     Win32Program& program_;
-    FileSystem& fileSystem_;
     // The folder, held open while the window is; a folder that cannot be opened is a listing
     // that failed.
     RunFolder folder_;
