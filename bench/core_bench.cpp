@@ -146,6 +146,54 @@ void checkToolFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// vorlind-check --undo of a folder whose every file a --repair has just journalled, against that
+// --repair itself: the undo reads the journal once and indexes it, so it stays within a small
+// factor of the run that made the records, however many there are.
+void undoTool(benchmark::State& state, bool undo) {
+    const Folder& f = folder("broken", static_cast<std::size_t>(state.range(0)), kLength);
+    const std::filesystem::path journalFolder = test::makeTempDir();
+    const NativeName journal = (journalFolder / "repairs.jsonl").string();
+    Discard nowhere;
+    std::ostream out(&nowhere);
+    for (auto _ : state) {
+        state.PauseTiming();
+        breakAll(f);
+        std::filesystem::remove(journal);
+        if (undo) {
+            check::runCommand({"--repair", f.path.string()}, out, out, platformFileSystem(),
+                              journal);
+            state.ResumeTiming();
+            if (check::runCommand({"--undo", f.path.string()}, out, out, platformFileSystem(),
+                                  journal) != 0)
+                state.SkipWithError("an undo failed");
+        } else {
+            state.ResumeTiming();
+            if (check::runCommand({"--repair", f.path.string()}, out, out, platformFileSystem(),
+                                  journal) != 0)
+                state.SkipWithError("a repair failed");
+        }
+    }
+    std::filesystem::remove_all(journalFolder);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+void undoToolVorlind(benchmark::State& s) {
+    undoTool(s, true);
+}
+void undoToolFloor(benchmark::State& s) {
+    undoTool(s, false);
+}
+
+BENCHMARK(undoToolFloor)
+    ->Name("undo/floor")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(undoToolVorlind)
+    ->Name("undo/vorlind")
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 BENCHMARK(checkToolFloor)->Name("check-tool/floor")->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(checkToolVorlind)->Name("check-tool/vorlind")->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 #include "check.h"
 
+#include <unordered_set>
+
 #include "errors.h"
 #include "json.h"
 #include "listing.h"
@@ -83,7 +85,7 @@ private:
                 row.after = canonicalFields(length);
                 if (options_.repair) {
                     // The very steps the window takes, checks included.
-                    writeCanonical(fs_, journal_, name, checked, held, native);
+                    writeCanonical(fs_, journal_, name, checked, held);
                     row.repaired = true;
                 }
             }
@@ -93,7 +95,13 @@ private:
         } catch (const RunError& e) {
             row.error = e.number();
         }
-        if (options_.wavFolder && !journalFailed) record(held, name, native, row);
+        if (options_.wavFolder) {
+            if (journalFailed) {
+                row.notRecorded = errorText(row.error) + ": the journal could not be written";
+            } else {
+                record(held, name, native, row);
+            }
+        }
         if (!isValidUtf8(native)) row.pathBase64 = toBase64(exactNameBytes(native));
         row.path = shown ? std::move(*shown) : std::move(native);
         found_(std::move(row));
@@ -107,14 +115,31 @@ private:
             return;
         }
         const NativeName wav = joinPath(*options_.wavFolder, wavName(native));
+        // Two files of one name in different folders (or, on Windows, in another letter case)
+        // map to one WAV: --force replaces what was there before the run, never what the run
+        // recorded itself.
+        const NativeName key = pathKey(wav);
+        if (recorded_.contains(key)) {
+            row.notRecorded = errorText(kFileExists) + " (recorded in this run from another file)";
+            return;
+        }
         try {
             const auto done = recordTape(fs_, name, wav, options_.force, options_.loud, held);
             if (const auto* why = std::get_if<NotRecordable>(&done)) {
                 row.notRecorded = notRecordableReason(*why);
                 return;
             }
-            row.recordedBytes = std::get<std::size_t>(done);
+            row.recorded = std::get<Recorded>(done);
             row.wav = shownName(wav);
+            if (!isValidUtf8(wav)) row.wavBase64 = toBase64(exactNameBytes(wav));
+            recorded_.insert(key);
+        } catch (const UnfinishedRecording& e) {
+            row.notRecorded =
+                errorText(e.number()) +
+                (e.removed() ? " (the unfinished recording was removed)"
+                             : " (an unfinished recording is left beside it, "
+                               "named ." +
+                                   terminalSafe(shownName(wavName(native))) + ".*.part)");
         } catch (const RunError& e) {
             row.notRecorded = errorText(e.number());
             if (e.number() == kFileExists) row.notRecorded += " (--force replaces it)";
@@ -125,6 +150,7 @@ private:
     Journal& journal_;
     const Options& options_;
     const std::function<void(Row)>& found_;
+    std::unordered_set<NativeName> recorded_;  // the WAVs this run wrote, by pathKey
 };
 
 // The states in the order the summary gives them.

@@ -9,6 +9,7 @@
 #include "file_system.h"
 #include "header.h"
 #include "tape_file.h"
+#include "tape_recording.h"
 
 namespace vorlind::check {
 
@@ -40,9 +41,10 @@ struct Row {
     bool repaired = false;
     int error = 0;        // the error number, where something failed
     bool folder = false;  // the row of a folder that could not be read whole
-    // With --wav: the recording written and how many program bytes it holds, or why none was.
+    // With --wav: the recording written and what went on tape, or why none was.
     std::optional<std::string> wav;
-    std::size_t recordedBytes = 0;
+    std::optional<std::string> wavBase64;  // as pathBase64, where the WAV's name is not text
+    Recorded recorded;
     std::string notRecorded;
 };
 

@@ -1,6 +1,8 @@
 #include "journal_commands.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_set>
 
 #include "errors.h"
 #include "report.h"
@@ -21,12 +23,12 @@ std::vector<JournalRecord> readRecords(FileSystem& fs, const NativeName& journal
 
 // The paths the command line names, in the order given, each once.
 std::vector<NativeName> namedPaths(FileSystem& fs, const Options& options,
-                                   const std::vector<JournalRecord>& records) {
+                                   const JournalIndex& index) {
     std::vector<NativeName> paths;
+    std::unordered_set<NativeName> seen;
     for (const NativeName& p : options.paths)
-        for (NativeName& named : pathsNamed(fs, records, p, options.recursive))
-            if (std::find(paths.begin(), paths.end(), named) == paths.end())
-                paths.push_back(std::move(named));
+        for (NativeName& named : index.pathsNamed(fs, p, options.recursive))
+            if (seen.insert(pathKey(named)).second) paths.push_back(std::move(named));
     return paths;
 }
 
@@ -43,18 +45,22 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
             FileJournal& journal) {
     int status = 0;
     try {
-        const std::vector<JournalRecord> records = readRecords(fs, journal.path(), err);
-        const std::vector<NativeName> paths = namedPaths(fs, options, records);
+        // Nothing else decides from the journal or appends to it until this undo has appended
+        // its own records: two undos at once would both take back the same repair.
+        journal.holdExclusively();
+        const JournalIndex index(readRecords(fs, journal.path(), err));
+        const std::vector<NativeName> paths = namedPaths(fs, options, index);
         if (paths.empty() && !options.json)
             out << "nothing to undo: no repair of these paths is in the journal\n";
+        FolderWalk folders(fs);
         for (const NativeName& path : paths) {
-            const std::vector<JournalRecord> standing = repairsStanding(records, path);
+            const std::vector<const JournalRecord*> standing = index.standing(path);
             std::string result = "nothing";
             std::string reason;
             int error = 0;
             if (!standing.empty()) {
                 try {
-                    const Undone undone = undoRepair(fs, journal, standing.back());
+                    const Undone undone = undoRepair(fs, journal, *standing.back(), folders);
                     result = undone == Undone::Restored ? "restored" : "kept";
                     if (undone != Undone::Restored) reason = undoneName(undone);
                 } catch (const JournalError&) {
@@ -77,8 +83,8 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
                 }
                 // The fields the file held, and those an undo writes back.
                 if (!standing.empty()) {
-                    s.append(", \"before\": ").append(fieldsJson(standing.back().after));
-                    s.append(", \"after\": ").append(fieldsJson(standing.back().before));
+                    s.append(", \"before\": ").append(fieldsJson(standing.back()->after));
+                    s.append(", \"after\": ").append(fieldsJson(standing.back()->before));
                 }
                 out << s << "}\n";
                 continue;
@@ -104,17 +110,18 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
 
 int runHistory(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
                const NativeName& journalFile) {
-    std::vector<JournalRecord> records;
+    std::optional<JournalIndex> index;
     try {
-        records = readRecords(fs, journalFile, err);
+        index.emplace(readRecords(fs, journalFile, err));
     } catch (const RunError& e) {
         return journalFailure(err, "read", journalFile, e);
     }
+    std::vector<JournalRecord> records = index->records();
     if (!options.paths.empty()) {
-        const std::vector<NativeName> paths = namedPaths(fs, options, records);
-        std::erase_if(records, [&](const JournalRecord& r) {
-            return std::find(paths.begin(), paths.end(), r.path) == paths.end();
-        });
+        std::unordered_set<NativeName> named;
+        for (const NativeName& p : namedPaths(fs, options, *index)) named.insert(pathKey(p));
+        std::erase_if(records,
+                      [&](const JournalRecord& r) { return !named.contains(pathKey(r.path)); });
     }
     if (options.json) {
         for (const JournalRecord& r : records) out << recordLine(r) << '\n';
@@ -129,7 +136,9 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     text.append(pathWidth - 4, ' ').append("  blocks last program  ->  blocks last program\n");
     for (const JournalRecord& r : records) {
         const std::string path = printable(r.path);
-        text.append(r.time).append(r.time.size() < 20 ? 22 - r.time.size() : 2, ' ');
+        // The journal is text anyone may have edited: none of it reaches the terminal raw.
+        const std::string time = printable(r.time);
+        text.append(time).append(width(time) < 20 ? 22 - width(time) : 2, ' ');
         text.append(r.action == JournalRecord::Action::Repair ? "repair  " : "undo    ");
         text.append(path).append(pathWidth - width(path), ' ');
         appendFields(text, r.before);

@@ -77,6 +77,23 @@ std::string printable(const std::string& native) {
     return terminalSafe(shownName(native));
 }
 
+namespace {
+
+std::string recordedWhat(const Recorded& r) {
+    std::string s = std::to_string(r.programBytes) + " program bytes";
+    if (r.statedLength == r.bytesAfterHeader) return s;
+    // The header is wrong: say which of the two was recorded, so that no one takes the
+    // recording for the whole file unawares.
+    if (r.programBytes < r.bytesAfterHeader)
+        return s.append(", as the header says; --repair would record all ")
+            .append(std::to_string(r.bytesAfterHeader))
+            .append(" after it");
+    return s.append(", all the file holds; the header says ")
+        .append(std::to_string(r.statedLength));
+}
+
+}  // namespace
+
 std::string recordingLine(const Row& row) {
     std::string line;
     if (row.folder) {
@@ -86,8 +103,7 @@ std::string recordingLine(const Row& row) {
     if (row.wav) {
         left(line, "recorded", 14);
         line.append(terminalSafe(row.path)).append(" -> ").append(terminalSafe(*row.wav));
-        line.append(" (");
-        return line.append(std::to_string(row.recordedBytes)).append(" bytes)");
+        return line.append(" (").append(recordedWhat(row.recorded)).append(")");
     }
     left(line, "not recorded", 14);
     return line.append(terminalSafe(row.path)).append(": ").append(row.notRecorded);
@@ -117,7 +133,10 @@ std::string jsonLine(const Row& row) {
     }
     if (row.wav) {
         s.append(",\"wav\":").append(jsonString(*row.wav));
-        s.append(",\"recorded\":").append(std::to_string(row.recordedBytes));
+        if (row.wavBase64) s.append(",\"wav_base64\":\"").append(*row.wavBase64).append("\"");
+        s.append(",\"recorded\":").append(std::to_string(row.recorded.programBytes));
+        s.append(",\"bytes_after_header\":").append(std::to_string(row.recorded.bytesAfterHeader));
+        s.append(",\"header_program_length\":").append(std::to_string(row.recorded.statedLength));
     } else if (!row.notRecorded.empty()) {
         s.append(",\"wav\":null,\"not_recorded\":").append(jsonString(row.notRecorded));
     }

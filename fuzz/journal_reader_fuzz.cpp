@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const vorlind::SizeFields& written =
             r.action == vorlind::JournalRecord::Action::Repair ? r.after : r.before;
         if (written != vorlind::canonicalFields(r.length)) std::abort();
-        if (r.path.empty()) std::abort();
+        // A path that could lead an undo elsewhere is never a record.
+        if (r.path.empty() || !vorlind::isNormalPath(r.path)) std::abort();
         std::string why;
         const auto again = vorlind::parseRecordLine(vorlind::recordLine(r), why);
         if (!again || *again != r) std::abort();

@@ -22,7 +22,7 @@ bool checkAndRepair(FileSystem& fs, Journal& journal, const RunFolder& folder,
         case State::NeedsRepair:
             break;
     }
-    writeCanonical(fs, journal, name, checked, folder.handle, folder.pathOf(name));
+    writeCanonical(fs, journal, name, checked, folder.handle);
     return true;
 }
 
@@ -33,7 +33,7 @@ void File1_Click(Ports& p) {
         const FileEntry& entry = p.files.selected();
         // The name is logged only once its bytes are written and the file closed without error.
         if (checkAndRepair(p.fileSystem, p.journal, p.folder, entry.native))
-            p.log.append(entry.shown);
+            p.log.append(entry.row());
         p.window.repaintAfterFile();
     } catch (const RunError& e) {
         stopWithError(p, e.number());

@@ -24,6 +24,9 @@ struct FileId {
 struct FileStatus {
     FileId id;
     std::int64_t length = 0;
+    // When its bytes were last written: nanoseconds since 1970, UTC, as finely as the system
+    // keeps it.
+    std::int64_t modified = 0;
 
     friend bool operator==(const FileStatus&, const FileStatus&) = default;
 };
@@ -67,11 +70,17 @@ public:
     virtual Handle openFolder(Handle parent, const NativeName& name) = 0;
     // Never fails.
     virtual void closeFolder(Handle folder) = 0;
+    // The full path of a held folder where it is now, as the system names it (renamed since it
+    // was opened: its new name; on Windows in the letter case the file system keeps), so that
+    // a record names the place a file really is. The working folder too.
+    virtual NativeName folderPath(Handle folder) = 0;
     // Which file is open, and its length; a file that is not regular is refused here.
     virtual FileStatus status(Handle file) = 0;
     // Reads up to out.size() bytes at offset; returns how many there were before the end.
     virtual std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) = 0;
     virtual void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+    // Sets the time the file's bytes were last written (as FileStatus::modified counts it).
+    virtual void setModified(Handle file, std::int64_t modified) = 0;
     virtual void close(Handle file) = 0;
 
     // Whether a path names a folder, following links as a path given by a person is.
@@ -98,12 +107,22 @@ public:
     virtual void append(Handle file, std::span<const std::uint8_t> bytes) = 0;
     // Onto the disk, past a power cut.
     virtual void sync(Handle file) = 0;
+    // Waits for the journal to be this program's: shared among runs that only append, or
+    // exclusive for an undo, which decides from what the journal holds. Held until unlock or
+    // until the file is closed.
+    virtual void lock(Handle file, bool exclusive) = 0;
+    virtual void unlock(Handle file) = 0;
 
     // A new file to write, or with `replace` one emptied in its place; never a link's target.
     // An existing file without `replace` is 58.
     virtual Handle create(const NativeName& path, bool replace) = 0;
     // A folder and any of its missing parents; one that exists is no failure.
     virtual void makeFolder(const NativeName& path) = 0;
+    // Puts the file `from` in the place of `to`, in one step: with `replace` whatever is there
+    // goes (a link itself, never its target), without it a name that is taken is 58.
+    virtual void rename(const NativeName& from, const NativeName& to, bool replace) = 0;
+    // Removes a file; one that is not there is no failure.
+    virtual void remove(const NativeName& path) = 0;
 };
 
 // The real file system of the platform this is built for.
@@ -116,6 +135,19 @@ extern const char* const kPathSeparators;
 
 // The path of an entry of a directory: the directory's path and the entry's name.
 NativeName joinPath(const NativeName& directory, const NativeName& name);
+
+// How many characters of a full path are its root: "/" on Linux; C:\ or \\server\share\ (or
+// their \\?\ forms) on Windows. 0 for a path that is not full.
+std::size_t rootLength(const NativeName& path);
+
+// Whether a full path is in its normal form: from the root, parted by kPathSeparator alone,
+// with no empty, "." or ".." part, and no separator at its end; a path as the journal writes it.
+bool isNormalPath(const NativeName& path);
+
+// A key under which two paths of one file are alike: the path itself on Linux; on Windows,
+// where names match whatever their letter case, its letters made capitals as the file system
+// compares them.
+NativeName pathKey(const NativeName& path);
 
 // The full path of a name, from the root (on Windows with its drive), its folders' links
 // resolved but not the name's own, so that one file is named alike however it was reached.
@@ -144,6 +176,7 @@ public:
         fs_.writeAt(handle_, offset, bytes);
     }
     void append(std::span<const std::uint8_t> bytes) { fs_.append(handle_, bytes); }
+    void setModified(std::int64_t modified) { fs_.setModified(handle_, modified); }
     void close();
     // Keeps the file open past this object: the handle is the caller's to close.
     FileSystem::Handle release() {

@@ -45,6 +45,10 @@ std::optional<SizeFields> fields(const JsonObject& o, std::string_view key) {
                       static_cast<std::uint8_t>(*p / 256)};
 }
 
+bool isHash(std::string_view h) {
+    return h.size() == 32 && h.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::optional<JournalRecord> refuse(std::string& why, const char* what) {
     why = what;
     return std::nullopt;
@@ -109,6 +113,16 @@ void appendRecordLine(std::string& s, const JournalRecord& r) {
     appendFields(s, r.before);
     s.append(", \"after\": ");
     appendFields(s, r.after);
+    if (!r.hashBefore.empty()) {
+        s.append(", \"hash_before\": \"").append(r.hashBefore);
+        s.append("\", \"hash_after\": \"").append(r.hashAfter).append("\"");
+    }
+    if (r.modified) {
+        s.append(", \"modified\": ");
+        const auto bits = static_cast<std::uint64_t>(*r.modified);
+        if (*r.modified < 0) s += '-';
+        appendNumber(s, *r.modified < 0 ? 0 - bits : bits);
+    }
     s += '}';
 }
 
@@ -136,6 +150,9 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
         r.path = *path;
     }
     if (r.path.empty() || r.path.find('\0') != NativeName::npos) return refuse(why, "no path");
+    // The journal writes every path whole and in normal form; one with "..", "." or doubled
+    // separators could lead an undo out of the folder it was given.
+    if (!isNormalPath(r.path)) return refuse(why, "a path that is not full and plain");
 
     const auto length = whole(*o, "length", kMinRepairableLength, kMaxRepairableLength);
     if (!length) return refuse(why, "no length, or one no header can state");
@@ -154,6 +171,18 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
     const SizeFields repaired = r.action == JournalRecord::Action::Repair ? r.after : r.before;
     if (repaired != canonicalFields(r.length))
         return refuse(why, "repaired fields that do not state the length");
+    const std::string* hashBefore = text(*o, "hash_before");
+    const std::string* hashAfter = text(*o, "hash_after");
+    if (hashBefore || hashAfter) {
+        if (!hashBefore || !hashAfter || !isHash(*hashBefore) || !isHash(*hashAfter))
+            return refuse(why, "a hash that is not 32 hexadecimal digits");
+        r.hashBefore = *hashBefore;
+        r.hashAfter = *hashAfter;
+    }
+    if (const auto modified = o->find("modified"); modified != o->end()) {
+        r.modified = modified->second.integer();
+        if (!r.modified) return refuse(why, "a modification time that is no whole number");
+    }
     return r;
 }
 
@@ -199,6 +228,10 @@ void FileJournal::record(JournalRecord record) {
     try {
         if (path_.empty()) throw RunError(kPathFileAccess);
         if (!file_) open();
+        if (!locked_) {
+            fs_.lock(*file_, false);
+            locked_ = true;
+        }
         // A run writes many records a second: the time is written out once a second.
         const std::int64_t now = clock_();
         if (now != second_ || time_.empty()) {
@@ -207,7 +240,6 @@ void FileJournal::record(JournalRecord record) {
         }
         record.time = time_;
         record.program = program_;
-        record.path = fullPath(record.path);
         line_.clear();
         appendRecordLine(line_, record);
         line_ += '\n';
@@ -231,21 +263,28 @@ void FileJournal::open() {
     file_ = file.release();
 }
 
-NativeName FileJournal::fullPath(const NativeName& name) {
-    const std::size_t cut = name.find_last_of(kPathSeparators);
-    const std::string_view base =
-        cut == NativeName::npos ? name : std::string_view(name).substr(cut + 1);
-    NativeName folder = cut == NativeName::npos ? NativeName() : name.substr(0, cut + 1);
-    if (!folder_ || folder_->first != folder) {
-        NativeName full = absolutePath(joinPath(folder.empty() ? "." : folder, "."));
-        folder_.emplace(std::move(folder), std::move(full));
+void FileJournal::holdExclusively() {
+    try {
+        if (path_.empty()) throw RunError(kPathFileAccess);
+        if (!file_) open();
+        fs_.lock(*file_, true);
+        locked_ = true;
+    } catch (const RunError& e) {
+        throw JournalError(e);
     }
-    return joinPath(folder_->second, NativeName(base));
 }
 
 void FileJournal::flush() {
-    folder_.reset();
-    if (!file_ || !unsynced_) return;
+    if (!file_) return;
+    // Whatever happens to the sync, the run is over and its lock goes.
+    struct Unlock {
+        FileJournal& j;
+        ~Unlock() {
+            if (j.locked_) j.fs_.unlock(*j.file_);
+            j.locked_ = false;
+        }
+    } unlock{*this};
+    if (!unsynced_) return;
     try {
         fs_.sync(*file_);
     } catch (const RunError& e) {

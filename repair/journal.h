@@ -25,6 +25,13 @@ struct JournalRecord {
     FileId identity;
     SizeFields before;  // what the file held, read through the handle that wrote
     SizeFields after;   // what was written
+    // The whole file before and after the write (fileHash), read through the handle that
+    // wrote; empty in records made before the journal kept them.
+    std::string hashBefore;
+    std::string hashAfter;
+    // When the file was last written before this write (FileStatus::modified), which an undo
+    // gives back; absent in records made before the journal kept it.
+    std::optional<std::int64_t> modified;
 
     // A record of a write about to be made; the journal fills in the time and the program.
     static JournalRecord of(Action action, NativeName path, std::int64_t length, FileId identity,
@@ -93,10 +100,16 @@ public:
     FileJournal(const FileJournal&) = delete;
     FileJournal& operator=(const FileJournal&) = delete;
 
-    // Fills in the time, the program and the full path.
+    // Fills in the time and the program; the record's path is already the full one. The first
+    // record of a run waits for the journal's shared lock, which keeps any undo's decisions
+    // apart from the run until flush ends it.
     void record(JournalRecord record) override;
-    // Also forgets the folders resolved: a folder renamed between two runs is named anew.
+    // Onto the disk, and the run's lock let go.
     void flush() override;
+
+    // For an undo: waits until no run or other undo holds the journal, and keeps it until
+    // flush, so that the records it reads are still the last word when it appends its own.
+    void holdExclusively();
 
     const NativeName& path() const { return path_; }
 
@@ -105,18 +118,14 @@ private:
     NativeName path_;
     Clock clock_;
     void open();
-    // The full path of a file, its folder resolved.
-    NativeName fullPath(const NativeName& name);
 
     std::optional<FileSystem::Handle> file_;
+    bool locked_ = false;
     bool unsynced_ = false;
     std::int64_t second_ = 0;
     std::string time_;
     std::string program_;
     std::string line_;
-    // The last folder resolved, as named and in full: a run's files share one folder, and
-    // resolving it anew for each costs three system calls, a tenth of a repair.
-    std::optional<std::pair<NativeName, NativeName>> folder_;
 };
 
 // The journal's place: VORLIND_JOURNAL when set; otherwise $XDG_STATE_HOME/vorlind/repairs.jsonl

@@ -6,13 +6,18 @@
 #include <vector>
 
 #include "file_system.h"
+#include "shown_name.h"
 
 namespace vorlind {
 
-// One entry of the file list: the name to open, and the name to show and log.
+// One entry of the file list: the name to open, and the name as text.
 struct FileEntry {
     NativeName native;
     std::string shown;
+    // The row the window lists and logs, and copies: control characters and bidirectional
+    // controls escaped as vorlind-check escapes them (\x0A, \u202E), so that no name adds a line
+    // or turns a row around, on screen or pasted into a shell.
+    std::string row() const { return terminalSafe(shown); }
 };
 
 // Whether a directory entry's name is one the file list takes: it ends in ".cas" in any letter

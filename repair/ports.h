@@ -60,8 +60,7 @@ public:
 };
 
 // The folder a window works in: held open from its start until the window goes, so that its
-// runs keep to that folder whatever it is renamed to, and the path it was given by, which names
-// its files for the journal; or, until held, the working folder itself.
+// runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.
 struct RunFolder {
     RunFolder() = default;
     RunFolder(const RunFolder&) = delete;
@@ -74,16 +73,9 @@ struct RunFolder {
     void hold(FileSystem& fs, const NativeName& given) {
         handle = fs.openFolder(FileSystem::kWorkingFolder, given);
         fs_ = &fs;
-        path = given == "." ? NativeName() : given;
-    }
-
-    // A file of the folder, as a path from the working folder.
-    NativeName pathOf(const NativeName& name) const {
-        return path.empty() ? name : joinPath(path, name);
     }
 
     FileSystem::Handle handle = FileSystem::kWorkingFolder;
-    NativeName path;  // empty: the working folder
 
 private:
     FileSystem* fs_ = nullptr;  // the file system the folder is held in, once it is

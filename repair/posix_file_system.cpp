@@ -1,10 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +29,58 @@ DIR* dir(FileSystem::Handle h) {
 
 int at(FileSystem::Handle folder) {
     return folder == FileSystem::kWorkingFolder ? AT_FDCWD : fd(folder);
+}
+
+NativeName resolvedWorkingFolder() {
+    char* here = ::getcwd(nullptr, 0);
+    if (!here) throw RunError(kPathFileAccess, errno);
+    NativeName out(here);
+    std::free(here);
+    return out;
+}
+
+// The path of a folder too deep for the kernel to name: each parent opened from the folder up
+// to the root, and the folder's name found in it by its device and inode, as getcwd once did.
+NativeName climbedPath(int folder) {
+    std::vector<NativeName> names;
+    int current = ::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (current < 0) throw RunError(kPathFileAccess, errno);
+    for (;;) {
+        struct stat here, up;
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0 || ::fstat(current, &here) != 0 || ::fstat(parent, &up) != 0) {
+            const int err = errno;
+            if (parent >= 0) ::close(parent);
+            ::close(current);
+            throw RunError(kPathFileAccess, err);
+        }
+        ::close(current);
+        if (here.st_dev == up.st_dev && here.st_ino == up.st_ino) {  // the root
+            ::close(parent);
+            break;
+        }
+        DIR* d = ::fdopendir(::dup(parent));
+        std::optional<NativeName> name;
+        while (d && !name) {
+            const dirent* e = ::readdir(d);
+            if (!e) break;
+            struct stat st;
+            if (std::string_view(e->d_name) != ".." &&
+                ::fstatat(parent, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                st.st_dev == here.st_dev && st.st_ino == here.st_ino)
+                name = e->d_name;
+        }
+        if (d) ::closedir(d);
+        if (!name) {
+            ::close(parent);
+            throw RunError(kPathFileAccess);  // removed while held
+        }
+        names.push_back(std::move(*name));
+        current = parent;
+    }
+    NativeName path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path.append("/").append(*it);
+    return path.empty() ? "/" : path;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -62,13 +117,37 @@ public:
 
     void closeFolder(Handle folder) override { ::close(fd(folder)); }
 
+    NativeName folderPath(Handle folder) override {
+        if (folder == kWorkingFolder) return resolvedWorkingFolder();
+        // The kernel's name of the folder the descriptor holds, wherever it was moved to.
+        char link[32];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd(folder));
+        NativeName path(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(link, path.data(), path.size());
+        // The kernel names no path past a page; one that deep is found by climbing.
+        if (n < 0 && errno == ENAMETOOLONG) return climbedPath(fd(folder));
+        if (n < 0) throw RunError(kPathFileAccess, errno);
+        path.resize(static_cast<std::size_t>(n));
+        // A folder removed while held has no place to name.
+        if (path.empty() || path[0] != '/') throw RunError(kPathFileAccess);
+        return path;
+    }
+
     FileStatus status(Handle file) override {
         struct stat st;
         if (::fstat(fd(file), &st) != 0) throw ioError(errno);
         if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccess);
         return FileStatus{
             {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            static_cast<std::int64_t>(st.st_size)};
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+    }
+
+    void setModified(Handle file, std::int64_t modified) override {
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {static_cast<time_t>(modified / 1'000'000'000),
+                                    static_cast<long>(modified % 1'000'000'000)}};
+        if (::futimens(fd(file), times) != 0) throw ioError(errno);
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -192,6 +271,16 @@ public:
         if (::fsync(fd(file)) != 0) throw ioError(errno);
     }
 
+    void lock(Handle file, bool exclusive) override {
+        int r;
+        do {
+            r = ::flock(fd(file), exclusive ? LOCK_EX : LOCK_SH);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) throw ioError(errno);
+    }
+
+    void unlock(Handle file) override { ::flock(fd(file), LOCK_UN); }
+
     Handle create(const NativeName& path, bool replace) override {
         // A link planted under the name is not followed: the file written is the one named.
         const int how = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
@@ -211,6 +300,21 @@ public:
     }
 
     void makeFolder(const NativeName& path) override { makeFolders(joinPath(path, ""), 0777); }
+
+    void rename(const NativeName& from, const NativeName& to, bool replace) override {
+        // Without `replace` the kernel refuses a taken name in the same step as the rename, so
+        // a file that appears meanwhile is never lost.
+        const int r =
+            replace ? ::rename(from.c_str(), to.c_str())
+                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (r == 0) return;
+        if (errno == EEXIST) throw RunError(kFileExists, errno);
+        throw createError(errno);
+    }
+
+    void remove(const NativeName& path) override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw createError(errno);
+    }
 
 private:
     // Each missing folder of the path (up to its last '/'): for the journal's, `mode` 0700, since
@@ -285,6 +389,14 @@ NativeName resolved(const NativeName& folder) {
 }
 
 }  // namespace
+
+std::size_t rootLength(const NativeName& path) {
+    return path.starts_with('/') ? 1 : 0;
+}
+
+NativeName pathKey(const NativeName& path) {
+    return path;
+}
 
 NativeName absolutePath(const NativeName& name) {
     const std::size_t slash = name.find_last_of('/');

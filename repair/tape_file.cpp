@@ -1,8 +1,11 @@
 #include "tape_file.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "errors.h"
+#include "file_hash.h"
 
 namespace vorlind {
 
@@ -12,7 +15,8 @@ using Access = FileSystem::Access;
 
 }  // namespace
 
-void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record) {
+void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record,
+                   std::optional<std::int64_t> modified) {
     // No write without its record, so that every write can be taken back.
     journal.record(record);
     const SizeFields& f = record.after;
@@ -23,7 +27,48 @@ void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record
     // Another program that truncated or grew the file meanwhile has left it with a header that
     // does not state its length.
     if (file.status().length != record.length) throw RunError(kDeviceIo);
+    if (modified) file.setModified(*modified);
     file.close();
+}
+
+NativeName recordedPath(FileSystem& fs, FileSystem::Handle folder, const NativeName& name) {
+    if (folder != FileSystem::kWorkingFolder) return joinPath(fs.folderPath(folder), name);
+    // A name from the working folder may be a path of its own ("tapes/AS.CAS", "../x.cas"):
+    // its folder is named where it is, as the system names it.
+    const std::size_t cut = name.find_last_of(kPathSeparators);
+    const NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
+    if (base.empty() || base == "." || base == "..") return absolutePath(name);
+    const HeldFolder held(fs, FileSystem::kWorkingFolder,
+                          cut == NativeName::npos ? NativeName(".") : name.substr(0, cut + 1));
+    return joinPath(fs.folderPath(held.handle()), base);
+}
+
+Header WholeFile::header() const {
+    Header h{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), h.size()), h.begin());
+    return h;
+}
+
+WholeFile readWhole(OpenFile& file) {
+    WholeFile whole;
+    whole.status = file.status();
+    if (whole.status.length < 0 || whole.status.length > kMaxRepairableLength)
+        throw RunError(kPathFileAccess);
+    whole.bytes.resize(static_cast<std::size_t>(whole.status.length));
+    if (file.readAt(0, whole.bytes) != whole.bytes.size()) throw RunError(kPathFileAccess);
+    return whole;
+}
+
+void putFields(std::vector<std::uint8_t>& bytes, const SizeFields& f) {
+    const std::pair<std::int64_t, std::uint8_t> places[] = {
+        {kBlockGroupOffset, f.blockLow},
+        {kBlockGroupOffset + 1, f.blockHigh},
+        {kBlockGroupOffset + 2, f.lastBlockBytes},
+        {kProgramGroupOffset, f.programLow},
+        {kProgramGroupOffset + 1, f.programHigh}};
+    for (const auto& [at, value] : places)
+        if (static_cast<std::size_t>(at) < bytes.size())
+            bytes[static_cast<std::size_t>(at)] = value;
 }
 
 Checked readHeader(FileSystem& fs, const NativeName& name, FileSystem::Handle folder) {
@@ -52,23 +97,27 @@ Verdict judge(const Header& header, std::int64_t length) {
 }
 
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked, FileSystem::Handle folder, const NativeName& path) {
+                    const Checked& checked, FileSystem::Handle folder) {
     // Every new byte is known before the file is opened for writing, so a length the header
     // cannot hold (error 6) leaves the file untouched.
     const SizeFields fixed = canonicalFields(checked.status.length);
     OpenFile file(fs, name, Access::Write, folder);
     // The name may lead elsewhere since the check (the file renamed away, a link put in its
-    // place): write only into the very file that was read, as long as it was then.
-    if (file.status() != checked.status) throw RunError(kPathFileAccess);
-    // Or the same file may have been rewritten in place, its length kept (a text saved over
-    // it): the header read through the handle that writes must be the one judged.
-    Header now{};
-    file.readAt(0, now);
-    if (now != checked.header) throw RunError(kPathFileAccess);
-    writeRecorded(
-        file, journal,
-        JournalRecord::of(JournalRecord::Action::Repair, path.empty() ? name : path,
-                          checked.status.length, checked.status.id, sizeFields(now), fixed));
+    // place): write only into the very file that was read, as long as it was then, and as
+    // last written then. Or the same file may have been rewritten in place, its length kept (a
+    // text saved over it): the header read through the handle that writes must be the one
+    // judged. The whole file is read in that one read, for the journal to know it by its hash.
+    WholeFile whole = readWhole(file);
+    if (whole.status != checked.status || whole.header() != checked.header)
+        throw RunError(kPathFileAccess);
+    JournalRecord record = JournalRecord::of(JournalRecord::Action::Repair,
+                                             recordedPath(fs, folder, name), checked.status.length,
+                                             checked.status.id, sizeFields(checked.header), fixed);
+    record.modified = checked.status.modified;
+    record.hashBefore = fileHash(whole.bytes);
+    putFields(whole.bytes, fixed);
+    record.hashAfter = fileHash(whole.bytes);
+    writeRecorded(file, journal, record);
 }
 
 }  // namespace vorlind

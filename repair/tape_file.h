@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "file_system.h"
 #include "header.h"
 #include "journal.h"
@@ -45,16 +48,32 @@ Verdict judge(const Header& header, std::int64_t length);
 // Writes the canonical fields for the checked length into the very file that was checked, once
 // the journal holds its record. The name leading elsewhere, the length changed or the header
 // rewritten since the check: RunError(75), nothing written. The journal failing: its error,
-// nothing written. The length changed during the writes: RunError(57). A `name` in a held
-// `folder` is journalled as `path`, its path from the working folder.
+// nothing written. The length changed during the writes: RunError(57). The record names the
+// file by where its folder is at that moment, whatever the run was given.
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked, FileSystem::Handle folder = FileSystem::kWorkingFolder,
-                    const NativeName& path = {});
+                    const Checked& checked, FileSystem::Handle folder = FileSystem::kWorkingFolder);
+
+// The full path of `name` in `folder` where the folder is now: the path the journal keeps.
+NativeName recordedPath(FileSystem& fs, FileSystem::Handle folder, const NativeName& name);
+
+// A whole tape file, read through the handle that is to write it: at most 65,679 bytes.
+struct WholeFile {
+    FileStatus status;
+    std::vector<std::uint8_t> bytes;
+    Header header() const;
+};
+// RunError(75) when the length is not the status's (the file cut or grown meanwhile).
+WholeFile readWhole(OpenFile& file);
+
+// The bytes with `fields` in their five places.
+void putFields(std::vector<std::uint8_t>& bytes, const SizeFields& fields);
 
 // The last step of every write of the five fields, into a file open for writing whose header
 // was just read through it and found as expected: the record into the journal, then the
-// record's `after` fields in place, program length first; then the file closed. The length
-// changed meanwhile (another program truncating or growing the file): RunError(57).
-void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record);
+// record's `after` fields in place, program length first; then, where `modified` is given, the
+// file's modification time set to it; then the file closed. The length changed meanwhile
+// (another program truncating or growing the file): RunError(57).
+void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record,
+                   std::optional<std::int64_t> modified = std::nullopt);
 
 }  // namespace vorlind

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <random>
 
 #include "errors.h"
 #include "header.h"
@@ -241,9 +243,24 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
     return wavFile(r.take());
 }
 
-std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                    const NativeName& wav, bool replace, bool loud,
-                                                    FileSystem::Handle folder) {
+namespace {
+
+// A name beside `wav` that no one else picks: hidden, and with a random part, since two runs
+// may record into one folder at once.
+NativeName temporaryName(const NativeName& wav) {
+    const std::size_t cut = wav.find_last_of(kPathSeparators);
+    const std::size_t base = cut == NativeName::npos ? 0 : cut + 1;
+    static std::random_device random;
+    char part[16];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    return wav.substr(0, base) + "." + wav.substr(base) + "." + part + ".part";
+}
+
+}  // namespace
+
+std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
+                                                 const NativeName& wav, bool replace, bool loud,
+                                                 FileSystem::Handle folder) {
     std::vector<std::uint8_t> contents;
     {
         OpenFile file(fs, name, FileSystem::Access::Read, folder);
@@ -257,10 +274,43 @@ std::variant<std::size_t, NotRecordable> recordTape(FileSystem& fs, const Native
     const auto program = tapeProgram(contents);
     if (const auto* why = std::get_if<NotRecordable>(&program)) return *why;
     const TapeProgram& p = std::get<TapeProgram>(program);
-    OpenFile out(fs, fs.create(wav, replace));
-    out.writeAt(0, tapeRecording(p, loud));
-    out.close();
-    return p.bytes.size();
+    const std::vector<std::uint8_t> sound = tapeRecording(p, loud);
+
+    NativeName temporary;
+    FileSystem::Handle created{};
+    for (int tries = 0;; ++tries) {
+        temporary = temporaryName(wav);
+        try {
+            created = fs.create(temporary, false);
+            break;
+        } catch (const RunError& e) {
+            if (e.number() != kFileExists || tries == 8) throw;
+        }
+    }
+    try {
+        OpenFile out(fs, created);
+        out.writeAt(0, sound);
+        fs.sync(created);
+        out.close();
+        fs.rename(temporary, wav, replace);
+    } catch (const RunError& e) {
+        bool removed = true;
+        try {
+            fs.remove(temporary);
+        } catch (const RunError&) {
+            removed = false;
+        }
+        // A WAV of that name, there before the rename: nothing unfinished is left to speak of.
+        if (removed && e.number() == kFileExists) throw;
+        throw UnfinishedRecording(e, removed);
+    }
+    Recorded done;
+    done.programBytes = p.bytes.size();
+    done.bytesAfterHeader = contents.size() - static_cast<std::size_t>(kHeaderSize);
+    Header header{};
+    std::copy_n(contents.begin(), header.size(), header.begin());
+    done.statedLength = static_cast<std::size_t>(programLength(sizeFields(header)));
+    return done;
 }
 
 NativeName wavName(const NativeName& name) {

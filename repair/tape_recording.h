@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "errors.h"
 #include "file_system.h"
 
 namespace vorlind {
@@ -47,11 +48,32 @@ std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0
 // full scale when `loud`.
 std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud);
 
-// Records the tape file `name` (in `folder`) as the WAV file `wav`, a new file, or with
-// `replace` one put in place of the file there. Returns how many program bytes went on tape, or
-// why none did; failures to read or write are RunErrors (58: the WAV exists and `replace` was
-// not given).
-std::variant<std::size_t, NotRecordable> recordTape(
+// What went on tape: the program bytes, and beside them what the file holds after its header
+// and what its header's program length says, which differ where the header is wrong.
+struct Recorded {
+    std::size_t programBytes = 0;
+    std::size_t bytesAfterHeader = 0;
+    std::size_t statedLength = 0;
+};
+
+// A recording that failed once its temporary file was made: that file is removed (or, where
+// even that failed, left under its temporary name, which `removed` says).
+class UnfinishedRecording : public RunError {
+public:
+    UnfinishedRecording(const RunError& cause, bool removed) : RunError(cause), removed_(removed) {}
+    bool removed() const { return removed_; }
+
+private:
+    bool removed_;
+};
+
+// Records the tape file `name` (in `folder`) as the WAV file `wav`, whole or not at all: it is
+// written under a temporary name beside `wav`, flushed and closed, and only then renamed into
+// place; with `replace` that rename replaces the file there (a link itself, never its target).
+// Returns what went on tape, or why nothing did; failures to read or write are RunErrors (58:
+// the WAV exists and `replace` was not given), UnfinishedRecording once the temporary file was
+// made.
+std::variant<Recorded, NotRecordable> recordTape(
     FileSystem& fs, const NativeName& name, const NativeName& wav, bool replace, bool loud,
     FileSystem::Handle folder = FileSystem::kWorkingFolder);
 

@@ -1,7 +1,11 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "errors.h"
 #include "file_system.h"
@@ -59,6 +63,32 @@ void query(HANDLE h, void* out, ULONG size, FILE_INFORMATION_CLASS what) {
     if (got < 0) throw ioError(::RtlNtStatusToDosError(got));
 }
 
+// A path as the system gives it back (GetFinalPathNameByHandleW) in the usual form.
+NativeName usualForm(std::wstring full) {
+    if (full.starts_with(L"\\\\?\\UNC\\"))
+        full = L"\\" + full.substr(7);
+    else if (full.starts_with(L"\\\\?\\"))
+        full = full.substr(4);
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    return narrow(full);
+}
+
+// The path of an open folder from the drive (or share) of `opened`, the path it was opened by,
+// and its name on that volume as the system keeps it.
+NativeName onItsVolume(const NativeName& opened, HANDLE h) {
+    std::vector<std::uint8_t> buffer(sizeof(ULONG) + 2 * 32768 + 2);
+    query(h, buffer.data(), static_cast<ULONG>(buffer.size()), FileNameInformation);
+    ULONG bytes;
+    std::memcpy(&bytes, buffer.data(), sizeof bytes);
+    std::wstring name(bytes / 2, L'\0');
+    std::memcpy(name.data(), buffer.data() + sizeof bytes, bytes);
+    const bool drive = opened.size() >= 2 && opened[1] == ':';
+    return usualForm((drive ? widen(opened.substr(0, 2)) : std::wstring(L"\\")) + name);
+}
+
+// Nanoseconds since 1970 from the system's 100-nanosecond ticks since 1601, and back.
+constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+
 // The error of a CreateFileW that failed: a directory under the name is refused as "access
 // denied", but it is no file; any other failure as `otherwise` says.
 RunError openFailure(const std::wstring& wide, RunError (*otherwise)(SystemCode)) {
@@ -112,6 +142,29 @@ public:
         ::CloseHandle(f->handle);
     }
 
+    NativeName folderPath(Handle folder) override {
+        if (folder == kWorkingFolder) return absolutePath(".");
+        // The name the file system keeps, in its own letter case, wherever the folder is now.
+        HANDLE h = held(folder)->handle;
+        std::wstring path(MAX_PATH, L'\0');
+        const DWORD n = ::GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n > 0 && n < path.size()) {
+            path.resize(n);
+        } else if (n > path.size()) {
+            path.resize(n);
+            path.resize(::GetFinalPathNameByHandleW(h, path.data(), n,
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+        } else {
+            // Wine answers ERROR_MORE_DATA past MAX_PATH whatever the buffer. The name on its
+            // volume, in the file system's own case, comes from the system's record of the open
+            // folder; the volume is the one the folder was opened on.
+            return onItsVolume(held(folder)->path, h);
+        }
+        if (path.empty()) throw RunError(kPathFileAccess, ::GetLastError());
+        return usualForm(std::move(path));
+    }
+
     // The file's number on its volume (its NTFS file reference, with the sequence number that
     // changes when the number is used again) comes from the system's own record of the open
     // file, as does its length. GetFileInformationByHandle would give the volume's serial number
@@ -122,10 +175,19 @@ public:
         if (::GetFileType(h) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
         FILE_INTERNAL_INFORMATION number{};
         FILE_STANDARD_INFORMATION size{};
+        FILE_BASIC_INFORMATION times{};
         query(h, &number, sizeof number, FileInternalInformation);
         query(h, &size, sizeof size, FileStandardInformation);
+        query(h, &times, sizeof times, FileBasicInformation);
         return FileStatus{{0, static_cast<std::uint64_t>(number.IndexNumber.QuadPart)},
-                          size.EndOfFile.QuadPart};
+                          size.EndOfFile.QuadPart,
+                          (times.LastWriteTime.QuadPart - kTicksTo1970) * 100};
+    }
+
+    void setModified(Handle file, std::int64_t modified) override {
+        const auto ticks = static_cast<std::uint64_t>(modified / 100 + kTicksTo1970);
+        FILETIME t{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+        if (!::SetFileTime(handle(file), nullptr, nullptr, &t)) throw ioError(::GetLastError());
     }
 
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
@@ -243,6 +305,23 @@ public:
         if (!::FlushFileBuffers(handle(file))) throw ioError(::GetLastError());
     }
 
+    // A byte far past any journal's end: Windows' locks keep others from the bytes they cover,
+    // so one over the records would stop other programs' appends and reads.
+    static constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+    void lock(Handle file, bool exclusive) override {
+        OVERLAPPED o{};
+        o.OffsetHigh = kLockOffsetHigh;
+        if (!::LockFileEx(handle(file), exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &o))
+            throw ioError(::GetLastError());
+    }
+
+    void unlock(Handle file) override {
+        OVERLAPPED o{};
+        o.OffsetHigh = kLockOffsetHigh;
+        ::UnlockFileEx(handle(file), 0, 1, 0, &o);
+    }
+
     Handle create(const NativeName& path, bool replace) override {
         const std::wstring wide = systemPath(path);
         HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -258,6 +337,23 @@ public:
 
     void makeFolder(const NativeName& path) override {
         makeFolders(longPathForm(fullPath(widen(path))) + L"\\");
+    }
+
+    void rename(const NativeName& from, const NativeName& to, bool replace) override {
+        // MoveFileExW replaces the name, a link itself, never writing into what was there.
+        if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
+                          MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
+            return;
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS)
+            throw RunError(kFileExists, err);
+        throw createError(err);
+    }
+
+    void remove(const NativeName& path) override {
+        if (::DeleteFileW(systemPath(path).c_str())) return;
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_FILE_NOT_FOUND) throw createError(err);
     }
 
 private:
@@ -301,14 +397,31 @@ NativeName joinPath(const NativeName& directory, const NativeName& name) {
 }
 
 NativeName absolutePath(const NativeName& name) {
-    std::wstring full = fullPath(widen(name));
     // A path from the long form is given back in the usual one.
-    if (full.starts_with(L"\\\\?\\UNC\\"))
-        full = L"\\" + full.substr(7);
-    else if (full.starts_with(L"\\\\?\\"))
-        full = full.substr(4);
-    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    return narrow(full);
+    return usualForm(fullPath(widen(name)));
+}
+
+std::size_t rootLength(const NativeName& path) {
+    // C:\ ...
+    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+        path[2] == '\\')
+        return 3;
+    // \\server\share\ ...
+    if (!path.starts_with("\\\\") || path.starts_with("\\\\?\\") || path.starts_with("\\\\.\\"))
+        return 0;
+    const std::size_t server = path.find('\\', 2);
+    if (server == NativeName::npos || server == 2) return 0;
+    const std::size_t share = path.find('\\', server + 1);
+    if (share == server + 1) return 0;
+    return share == NativeName::npos ? path.size() : share + 1;
+}
+
+NativeName pathKey(const NativeName& path) {
+    // Capitals by the system's own table, as NTFS compares names; what stays whole in WTF-8
+    // stays whole here.
+    std::wstring wide = widen(path);
+    if (!wide.empty()) ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return narrow(wide);
 }
 
 std::filesystem::path nativePath(const NativeName& name) {

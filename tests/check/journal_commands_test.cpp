@@ -1,10 +1,15 @@
 // --repair journals, --undo takes back, --history shows: the checker over a journal of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cas_bytes.h"
@@ -168,6 +173,136 @@ TEST_F(JournalCommands, DamagedLinesAreSkippedWithAWarning) {
                             ", line 3: skipped: a string that does "
                             "not end at column 31\n");
     EXPECT_EQ(readFile(tape("a.cas")), test::brokenCas(500));
+}
+
+// The journal's lines as text, and written back.
+std::string journalText(const std::string& path) {
+    const Bytes b = readFile(path);
+    return std::string(b.begin(), b.end());
+}
+
+// A record that climbs out of the folder named ("tapes/../outside/victim.cas") is damaged: undo
+// never follows it, however the folder is named.
+TEST_F(JournalCommands, UndoNeverLeavesTheFolderNamed) {
+    writeTapes();
+    std::filesystem::create_directory("outside");
+    writeFile(joinPath("outside", "victim.cas"), test::brokenCas(500));
+    run({"--repair", joinPath("outside", "victim.cas")});
+    const Bytes repaired = readFile(joinPath("outside", "victim.cas"));
+    std::string text = journalText(journal);
+    // The paths as JSON writes them, without their quotes.
+    const auto inJson = [](const NativeName& p) {
+        const std::string s = jsonString(p);
+        return s.substr(1, s.size() - 2);
+    };
+    const std::string outside = inJson(absolutePath("outside"));
+    text.replace(text.find(outside), outside.size(),
+                 inJson(joinPath(joinPath(absolutePath("tapes"), ".."), "outside")));
+    writeFile(journal, Bytes(text.begin(), text.end()));
+
+    const Output undo = run({"--undo", "--recursive", "tapes"});
+    EXPECT_EQ(undo.out, "nothing to undo: no repair of these paths is in the journal\n");
+    EXPECT_NE(undo.err.find("skipped: a path that is not full and plain"), std::string::npos)
+        << undo.err;
+    EXPECT_EQ(readFile(joinPath("outside", "victim.cas")), repaired);
+}
+
+// Whatever the journal holds reaches the terminal escaped: a time edited to clear the screen
+// shows as text.
+TEST_F(JournalCommands, HistoryPrintsNothingRaw) {
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    std::string text = journalText(journal);
+    const std::size_t time = text.find("\"time\": \"") + 9;
+    text.replace(time, 20, "\\u001b[2J\\u001b]0;x\\u0007");
+    writeFile(journal, Bytes(text.begin(), text.end()));
+    const Output history = run({"--history"});
+    EXPECT_EQ(history.out.find('\x1b'), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("\\x1B[2J\\x1B]0;x\\x07"), std::string::npos) << history.out;
+}
+
+// Where names match whatever their letter case (Windows), a path typed in another case finds
+// its records, for --history and --undo alike.
+TEST_F(JournalCommands, PathsInAnotherLetterCaseFindTheirRecords) {
+    if (pathKey("a") != pathKey("A")) GTEST_SKIP() << "names here are told apart by case";
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    const Output history = run({"--history", "TAPES"});
+    EXPECT_NE(history.out.find("a.cas"), std::string::npos) << history.out;
+    const Output undo = run({"--undo", joinPath("TAPES", "A.CAS")});
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(undo.out.rfind("restored  ", 0), 0u) << undo.out;
+    EXPECT_EQ(readFile(tape("a.cas")), test::brokenCas(500));
+}
+
+// Two programs at once, each in a thread of its own with a file system of its own: `first` is
+// held at its call of `pauseAt` after `calls` of them until `second` reaches `reached`, or a
+// second has passed, which it does when the journal's lock keeps `second` waiting.
+struct Race {
+    test::FaultyFileSystem firstFs, secondFs;
+    std::mutex m;
+    std::condition_variable cv;
+    bool secondReached = false;
+
+    Race(test::FaultyFileSystem::Op pauseAt, int calls, test::FaultyFileSystem::Op reached) {
+        firstFs.beforeCall = [this, pauseAt, calls](test::FaultyFileSystem::Op op) {
+            if (op != pauseAt || firstFs.calls(op) != calls) return;
+            std::unique_lock lock(m);
+            cv.wait_for(lock, std::chrono::seconds(1), [this] { return secondReached; });
+        };
+        secondFs.beforeCall = [this, reached](test::FaultyFileSystem::Op op) {
+            if (op != reached) return;
+            std::lock_guard lock(m);
+            secondReached = true;
+            cv.notify_all();
+        };
+    }
+};
+
+// Two undos of one file at once: the second decides only once the first has journalled what it
+// did, so the journal and the file never disagree about how far back the file is.
+TEST_F(JournalCommands, TwoUndosAtOnceTakeOneStepEach) {
+    writeTapes();
+    run({"--repair", tape("a.cas")});
+    // The owner breaks the fields again, and a second repair follows.
+    writeFile(tape("a.cas"), test::over(readFile(tape("a.cas")), 130, "\x07"));
+    const Bytes edited = readFile(tape("a.cas"));
+    run({"--repair", tape("a.cas")});
+
+    // The first is held after its decision, just before its record; the second reaches the
+    // same point unless the lock holds it back.
+    Race race(test::FaultyFileSystem::Op::Append, 0, test::FaultyFileSystem::Op::Append);
+    Output first, second;
+    std::thread a([&] { first = run({"--undo", tape("a.cas")}, race.firstFs); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread b([&] { second = run({"--undo", tape("a.cas")}, race.secondFs); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first.out.rfind("restored  ", 0), 0u) << first.out;
+    // The second saw the first's undo: the repair left is the first, of bytes no longer there.
+    EXPECT_EQ(second.out.rfind("kept      ", 0), 0u) << second.out;
+    EXPECT_EQ(readFile(tape("a.cas")), edited);
+    const Output history = run({"--history", tape("a.cas")});
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 4) << history.out;
+}
+
+// An undo that starts while a repair runs waits for the run to end, and so takes back every
+// repair of it, not only those journalled when it began.
+TEST_F(JournalCommands, AnUndoWaitsForTheRunItMeets) {
+    writeTapes();
+    const auto original = tapes();
+    // The repair is held at its second file, after the first one's record, until the undo has
+    // read the journal and goes to find the folder.
+    Race race(test::FaultyFileSystem::Op::OpenWrite, 1, test::FaultyFileSystem::Op::OpenFolder);
+    Output repair, undo;
+    std::thread a([&] { repair = run({"--repair", "tapes"}, race.firstFs); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread b([&] { undo = run({"--undo", "tapes"}, race.secondFs); });
+    a.join();
+    b.join();
+    EXPECT_EQ(repair.status, 0) << repair.out;
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(tapes(), original);
 }
 
 TEST_F(JournalCommands, ModesGoOneAtATime) {

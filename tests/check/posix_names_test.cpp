@@ -6,6 +6,7 @@
 #include "cas_bytes.h"
 #include "case_name.h"
 #include "checker_run.h"
+#include "json.h"
 #include "temp_dir.h"
 
 namespace vorlind::check {
@@ -60,6 +61,19 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
                                                      "b.cas",
                                                      "a\\u2066b.cas"}),
                          vorlind::test::CaseName());
+
+// A WAV whose name is not UTF-8 is named exactly in JSON, as base64 of its bytes, beside the
+// readable text.
+TEST(WavNames, ThatAreNotTextAreGivenExactly) {
+    vorlind::test::TempDir dir;
+    vorlind::test::writeFile("J\xe1t\xe9k.cas", vorlind::test::soundCas(300));
+    const auto out = vorlind::test::runChecker({"--json", "--wav", "out", "J\xe1t\xe9k.cas"});
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_NE(out.out.find("\"wav\":\"out/J\xc3\xa1t\xc3\xa9k.wav\",\"wav_base64\":\"" +
+                           toBase64("out/J\xe1t\xe9k.wav") + "\""),
+              std::string::npos)
+        << out.out;
+}
 
 }  // namespace
 }  // namespace vorlind::check

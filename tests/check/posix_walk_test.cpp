@@ -6,6 +6,7 @@
 
 #include "cas_bytes.h"
 #include "check.h"
+#include "checker_run.h"
 #include "errors.h"
 #include "fakes.h"
 #include "temp_dir.h"
@@ -72,6 +73,62 @@ TEST_F(HeldFolders, FolderRenamedDuringTheRunIsStillTheOneRepaired) {
     EXPECT_EQ(readFile("tapes-renamed/a.cas"), test::soundCas(500));
     EXPECT_EQ(readFile("tapes-renamed/b.cas"), test::soundCas(600));
     EXPECT_EQ(readFile("tapes/b.cas"), test::brokenCas(700));
+}
+
+class HeldFoldersJournalled : public test::CheckerWithJournal {};
+
+// The journal names each repaired file where its folder is at the time of the record, not where
+// the run was told it was: a tree renamed mid-run, with another put in its place, is undone under
+// its new name, and the one in its place is never touched.
+TEST_F(HeldFoldersJournalled, RecordsNameTheFolderWhereItIs) {
+    std::filesystem::create_directories("top/sub");
+    writeFile("top/a.cas", test::brokenCas(500));
+    writeFile("top/sub/b.cas", test::brokenCas(600));
+    test::FaultyFileSystem fs;
+    fs.beforeCall = [&](test::FaultyFileSystem::Op op) {
+        if (op != test::FaultyFileSystem::Op::OpenWrite || fs.calls(op) != 0) return;
+        std::filesystem::rename("top", "moved");
+        std::filesystem::create_directories("top/sub");
+        writeFile("top/a.cas", test::brokenCas(500));
+        writeFile("top/sub/b.cas", test::brokenCas(600));
+    };
+    EXPECT_EQ(run({"--recursive", "--repair", "top"}, fs).status, 0);
+    EXPECT_EQ(readFile("moved/sub/b.cas"), test::soundCas(600));
+
+    const test::Output history = run({"--history", "--recursive", "top"});
+    EXPECT_EQ(history.out.find("b.cas"), std::string::npos) << history.out;
+    const test::Output undo = run({"--undo", "--recursive", "moved"});
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(readFile("moved/a.cas"), test::brokenCas(500));
+    EXPECT_EQ(readFile("moved/sub/b.cas"), test::brokenCas(600));
+    EXPECT_EQ(readFile("top/sub/b.cas"), test::brokenCas(600));
+}
+
+// A tree deeper than the longest path a system call takes: the walk repairs in it by held
+// folders, and the undo takes the repair back the same way, never failing on the path's length.
+TEST_F(HeldFoldersJournalled, UndoAtAnyDepth) {
+    const std::string part(200, 'd');
+    // Down into the tree one folder at a time, since no path reaches its bottom in one go.
+    const auto enter = [&](bool make) {
+        std::filesystem::current_path("deep");
+        for (int i = 0; i < 25; ++i) {  // 5,000 characters, past PATH_MAX
+            if (make) std::filesystem::create_directory(part);
+            std::filesystem::current_path(part);
+        }
+    };
+    std::filesystem::create_directory("deep");
+    enter(true);
+    writeFile("x.cas", test::brokenCas(500));
+    std::filesystem::current_path(dir.path());
+
+    EXPECT_EQ(run({"--recursive", "--repair", "deep"}).status, 0);
+    const test::Output undo = run({"--undo", "--recursive", "deep"});
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(undo.out.rfind("restored  ", 0), 0u) << undo.out;
+    enter(false);
+    EXPECT_EQ(readFile("x.cas"), test::brokenCas(500));
+    std::filesystem::current_path(dir.path());
+    std::filesystem::remove_all("deep");
 }
 
 }  // namespace

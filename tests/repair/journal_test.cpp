@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,8 +25,22 @@ std::string text(const Bytes& b) {
     return std::string(b.begin(), b.end());
 }
 
+// A full path as the platform writes it ("/tapes/AS.CAS", "C:\\tapes\\AS.CAS"), and as JSON
+// holds it, from its Linux spelling.
+NativeName fullPath(const std::string& posix) {
+    if (kPathSeparator == '/') return posix;
+    std::string out = "C:" + posix;
+    std::replace(out.begin(), out.end(), '/', kPathSeparator);
+    return out;
+}
+std::string pathJson(const std::string& posix) {
+    std::string out;
+    appendJsonString(out, fullPath(posix));
+    return out;
+}
+
 // AS.CAS of the samples as its repair found it, and what the repair wrote.
-JournalRecord aRepair(NativeName path = "/tapes/AS.CAS") {
+JournalRecord aRepair(NativeName path = fullPath("/tapes/AS.CAS")) {
     SizeFields found = canonicalFields(11919);  // 93 15 11775
     found.programLow = 0x0F;                    // 11791
     found.programHigh = 0x2E;
@@ -62,12 +77,31 @@ TEST(JournalRecordLine, RoundTrips) {
     const std::string line = recordLine(r);
     EXPECT_EQ(line,
               "{\"time\": \"2026-12-13T10:42:07Z\", \"program\": \"vorlind 1.0\", \"action\": "
-              "\"repair\", \"path\": \"/tapes/AS.CAS\", \"length\": 11919, \"identity\": " +
-                  identity(r.identity) +
+              "\"repair\", \"path\": " +
+                  pathJson("/tapes/AS.CAS") +
+                  ", \"length\": 11919, \"identity\": " + identity(r.identity) +
                   ", \"before\": {\"blocks\":93,\"last\":15,\"program\":11791}, \"after\": "
                   "{\"blocks\":93,\"last\":15,\"program\":11775}}");
     std::string why;
     EXPECT_EQ(parseRecordLine(line, why), r) << why;
+}
+
+// What the journal keeps of the whole file, and of its time, comes back as it was written.
+TEST(JournalRecordLine, KeepsTheHashesAndTheTime) {
+    JournalRecord r = aRepair();
+    r.hashBefore = "0123456789abcdef0123456789abcdef";
+    r.hashAfter = "fedcba9876543210fedcba9876543210";
+    r.modified = -1'500'000'000;  // a file dated before 1970 keeps its date too
+    const std::string line = recordLine(r);
+    EXPECT_NE(line.find(", \"hash_before\": \"0123456789abcdef0123456789abcdef\", "
+                        "\"hash_after\": \"fedcba9876543210fedcba9876543210\", "
+                        "\"modified\": -1500000000}"),
+              std::string::npos)
+        << line;
+    std::string why;
+    EXPECT_EQ(parseRecordLine(line, why), r) << why;
+    r.modified = 1'797'158'527'123'456'789;
+    EXPECT_EQ(parseRecordLine(recordLine(r), why), r) << why;
 }
 
 struct BadLine {
@@ -98,8 +132,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"Empty", ""}, BadLine{"Torn", kGood.substr(0, kGood.size() / 2)},
         BadLine{"NotJson", "repaired AS.CAS"}, BadLine{"AnArray", "[1, 2]"},
         BadLine{"TextAfter", kGood + "x"},
-        BadLine{"NoPath", replaced(kGood, "\"path\": \"/tapes/AS.CAS\", ", "")},
-        BadLine{"EmptyPath", replaced(kGood, "/tapes/AS.CAS", "")},
+        BadLine{"NoPath", replaced(kGood, "\"path\": " + pathJson("/tapes/AS.CAS") + ", ", "")},
+        BadLine{"EmptyPath", replaced(kGood, pathJson("/tapes/AS.CAS"), "\"\"")},
+        // A path could lead an undo out of the folder it was given, or to another file.
+        BadLine{"RelativePath", replaced(kGood, pathJson("/tapes/AS.CAS"), "\"AS.CAS\"")},
+        BadLine{"DotDotInPath",
+                replaced(kGood, pathJson("/tapes/AS.CAS"), pathJson("/tapes/../elsewhere/AS.CAS"))},
+        BadLine{"DotInPath",
+                replaced(kGood, pathJson("/tapes/AS.CAS"), pathJson("/tapes/./AS.CAS"))},
+        BadLine{"DoubledSeparator",
+                replaced(kGood, pathJson("/tapes/AS.CAS"), pathJson("/tapes//AS.CAS"))},
+        BadLine{"SeparatorAtTheEnd",
+                replaced(kGood, pathJson("/tapes/AS.CAS"), pathJson("/tapes/AS.CAS/"))},
+        BadLine{"HashTooShort",
+                replaced(kGood, "}}", "}, \"hash_before\": \"00\", \"hash_after\": \"00\"}")},
+        BadLine{"HashAlone",
+                replaced(kGood, "}}", "}, \"hash_before\": \"0123456789abcdef0123456789abcdef\"}")},
+        BadLine{"HashInCapitals",
+                replaced(kGood, "}}",
+                         "}, \"hash_before\": \"0123456789ABCDEF0123456789ABCDEF\", "
+                         "\"hash_after\": \"0123456789abcdef0123456789abcdef\"}")},
+        BadLine{"ModifiedAsText", replaced(kGood, "}}", "}, \"modified\": \"yesterday\"}")},
         BadLine{"BadBase64", replaced(kGood, "\"length\"", "\"path_base64\": \"!!\", \"length\"")},
         BadLine{"UnknownAction", replaced(kGood, "\"repair\"", "\"rewrite\"")},
         BadLine{"LengthAsText", replaced(kGood, "11919", "\"11919\"")},
@@ -142,7 +195,7 @@ TEST_F(JournalFile, IsMadeAtTheFirstRecordAndHoldsOneLineEach) {
     FileJournal journal(platformFileSystem(), path, [] { return std::int64_t{1797158527}; });
     journal.flush();
     EXPECT_FALSE(std::filesystem::exists(nativePath(path)));
-    JournalRecord r = aRepair("AS.CAS");
+    JournalRecord r = aRepair(absolutePath("AS.CAS"));
     journal.record(r);
     r.action = JournalRecord::Action::Undo;
     std::swap(r.before, r.after);
@@ -176,7 +229,7 @@ TEST_F(JournalFile, SkipsWhatIsNoRecordAndNamesItsLine) {
 // The longest path a system allows still makes one record that reads back.
 TEST_F(JournalFile, KeepsARecordOfTheLongestPath) {
     std::filesystem::create_directories(nativePath(path).parent_path());
-    JournalRecord r = aRepair("/" + std::string(32766, 'x'));
+    JournalRecord r = aRepair(fullPath("/" + std::string(32766, 'x')));
     const std::string line = recordLine(r) + "\n";
     test::writeFile(path, Bytes(line.begin(), line.end()));
     std::vector<std::size_t> skipped;
@@ -211,7 +264,7 @@ TEST_F(JournalFile, ATornLastLineIsEndedBeforeTheNextRecord) {
     const std::string torn = good.substr(0, 50);
     test::writeFile(path, Bytes(torn.begin(), torn.end()));
     FileJournal journal(platformFileSystem(), path);
-    journal.record(aRepair("AS.CAS"));
+    journal.record(aRepair(absolutePath("AS.CAS")));
     std::vector<std::size_t> skipped;
     EXPECT_EQ(readBack(&skipped).size(), 1u);
     EXPECT_EQ(skipped, std::vector<std::size_t>{1});
@@ -231,7 +284,7 @@ TEST_P(JournalFaults, AreJournalErrors) {
     fs.failOn(GetParam().op, 1, GetParam().number);
     FileJournal journal(fs, path);
     try {
-        journal.record(aRepair("AS.CAS"));
+        journal.record(aRepair(absolutePath("AS.CAS")));
         journal.flush();
         FAIL() << "no error";
     } catch (const JournalError& e) {
@@ -250,7 +303,7 @@ TEST_F(JournalFile, WhoseFolderIsAFileIs75) {
     test::writeFile(joinPath(dir.path().string(), "state"), Bytes{'x'});
     FileJournal journal(platformFileSystem(), path);
     try {
-        journal.record(aRepair("AS.CAS"));
+        journal.record(aRepair(absolutePath("AS.CAS")));
         FAIL() << "no error";
     } catch (const JournalError& e) {
         EXPECT_EQ(e.number(), kPathFileAccess);

@@ -175,7 +175,8 @@ TEST_F(RecordingFile, ReplacesAWavOnlyWhenAsked) {
         EXPECT_EQ(e.number(), kFileExists);
     }
     EXPECT_EQ(readFile("x.wav"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(std::get<std::size_t>(recordTape(fs, "x.cas", "x.wav", true, false)), 1000u);
+    EXPECT_EQ(std::get<Recorded>(recordTape(fs, "x.cas", "x.wav", true, false)).programBytes,
+              1000u);
     const Bytes tape = tapeOf(1144, 1000);
     expectLoads(test::decodeTape(readFile("x.wav")), Bytes(tape.begin() + 144, tape.end()), 0x01,
                 0xFF);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -90,19 +91,81 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::filesystem::create_directory("x.cas");
                              },
                              Undone::Replaced},
-                    UndoCase{"Gone", [] { std::filesystem::remove("x.cas"); }, Undone::Gone}),
+                    UndoCase{"Gone", [] { std::filesystem::remove("x.cas"); }, Undone::Gone},
+                    // The same file, its length and its five fields as the repair left them, but
+                    // a program byte edited since: the edit is the owner's, and stays.
+                    UndoCase{"ProgramBytesEdited",
+                             [] { writeFile("x.cas", test::over(readFile("x.cas"), 500, "\x42")); },
+                             Undone::ChangedSince}),
     test::CaseName());
+
+// The file's modification time comes back with its bytes.
+TEST(Undo, GivesTheFileItsTimeBack) {
+    test::TempDir dir;
+    writeFile("x.cas", test::brokenCas(1000));
+    std::filesystem::last_write_time(
+        "x.cas", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    const auto then = std::filesystem::last_write_time("x.cas");  // as finely as kept
+    RecordingJournal journal;
+    repair(journal);
+    ASSERT_NE(std::filesystem::last_write_time("x.cas"), then);
+    EXPECT_EQ(undoRepair(platformFileSystem(), journal, journal.records[0]), Undone::Restored);
+    EXPECT_EQ(std::filesystem::last_write_time("x.cas"), then);
+}
+
+// A record as the journal wrote it before it kept the file's hashes and time.
+JournalRecord madeBeforeHashes(JournalRecord r) {
+    r.hashBefore.clear();
+    r.hashAfter.clear();
+    r.modified.reset();
+    return r;
+}
+
+// A record from before the journal kept hashes is undone by its five fields, as it always was;
+// one whose hashes do not lead back from the file to what it says was there writes nothing.
+TEST(Undo, ByTheRecordsHashesWhereItHasThem) {
+    test::TempDir dir;
+    const Bytes original = test::brokenCas(1000);
+    writeFile("x.cas", original);
+    RecordingJournal journal;
+    repair(journal);
+    const Bytes repaired = readFile("x.cas");
+
+    JournalRecord amiss = journal.records[0];
+    amiss.hashBefore[0] = amiss.hashBefore[0] == '0' ? '1' : '0';
+    EXPECT_EQ(undoRepair(platformFileSystem(), journal, amiss), Undone::RecordAmiss);
+    EXPECT_EQ(readFile("x.cas"), repaired);
+
+    const JournalRecord old = madeBeforeHashes(journal.records[0]);
+    writeFile("x.cas", test::over(repaired, 500, "\x42"));
+    EXPECT_EQ(undoRepair(platformFileSystem(), journal, old), Undone::Restored);
+    EXPECT_EQ(readFile("x.cas"), test::over(original, 500, "\x42"));
+}
+
+// Only a tape is written: a file whose five fields are as the repair left them but whose start
+// is no tape's now (an old record, without hashes, to get that far) is left alone.
+TEST(Undo, WritesOnlyATape) {
+    test::TempDir dir;
+    writeFile("x.cas", test::brokenCas(1000));
+    RecordingJournal journal;
+    repair(journal);
+    const JournalRecord old = madeBeforeHashes(journal.records[0]);
+    const Bytes text = test::over(readFile("x.cas"), 0, "T");
+    writeFile("x.cas", text);
+    EXPECT_EQ(undoRepair(platformFileSystem(), journal, old), Undone::NotATape);
+    EXPECT_EQ(readFile("x.cas"), text);
+}
 
 TEST(Undo, TakesEachRepairBackOnceAndNeverInCircles) {
     test::TempDir dir;
     writeFile("x.cas", test::brokenCas(1000));
     RecordingJournal journal;
     repair(journal);
-    auto standing = repairsStanding(journal.records, "x.cas");
+    auto standing = repairsStanding(journal.records, absolutePath("x.cas"));
     ASSERT_EQ(standing.size(), 1u);
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, standing.back()), Undone::Restored);
-    EXPECT_TRUE(repairsStanding(journal.records, "x.cas").empty());
-    EXPECT_TRUE(repairsStanding(journal.records, "y.cas").empty());
+    EXPECT_TRUE(repairsStanding(journal.records, absolutePath("x.cas")).empty());
+    EXPECT_TRUE(repairsStanding(journal.records, absolutePath("y.cas")).empty());
 }
 
 // A file repaired, grown and repaired again is taken back one repair at a time, newest first.
@@ -117,12 +180,12 @@ TEST(Undo, TwoRepairsOfOneFileComeBackInTwoSteps) {
     const Bytes grown = readFile("x.cas");
     repair(journal);
 
-    auto standing = repairsStanding(journal.records, "x.cas");
+    auto standing = repairsStanding(journal.records, absolutePath("x.cas"));
     ASSERT_EQ(standing.size(), 2u);
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, standing.back()), Undone::Restored);
     EXPECT_EQ(readFile("x.cas"), grown);
 
-    standing = repairsStanding(journal.records, "x.cas");
+    standing = repairsStanding(journal.records, absolutePath("x.cas"));
     ASSERT_EQ(standing.size(), 1u);
     // Still grown: the first repair was of a 1000-byte file.
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, standing.back()), Undone::LengthChanged);
@@ -130,7 +193,7 @@ TEST(Undo, TwoRepairsOfOneFileComeBackInTwoSteps) {
     EXPECT_EQ(readFile("x.cas"), firstRepair);
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, standing.back()), Undone::Restored);
     EXPECT_EQ(readFile("x.cas"), original);
-    EXPECT_TRUE(repairsStanding(journal.records, "x.cas").empty());
+    EXPECT_TRUE(repairsStanding(journal.records, absolutePath("x.cas")).empty());
 }
 
 TEST(Undo, WhoseJournalFailsWritesNothing) {
@@ -156,14 +219,14 @@ TEST(Undo, AFolderNamesTheRecordsInIt) {
         records.push_back(r);
     }
     FileSystem& fs = platformFileSystem();
-    EXPECT_EQ(pathsNamed(fs, records, "tapes", false),
+    const JournalIndex index(records);
+    EXPECT_EQ(index.pathsNamed(fs, "tapes", false),
               (std::vector<NativeName>{records[0].path, records[3].path}));
-    EXPECT_EQ(pathsNamed(fs, records, "tapes", true),
+    EXPECT_EQ(index.pathsNamed(fs, "tapes", true),
               (std::vector<NativeName>{records[0].path, records[1].path, records[3].path}));
-    EXPECT_EQ(
-        pathsNamed(fs, records, nativePath("tapes/gone.cas").make_preferred().string(), false),
-        std::vector<NativeName>{records[3].path});
-    EXPECT_TRUE(pathsNamed(fs, records, "elsewhere", true).empty());
+    EXPECT_EQ(index.pathsNamed(fs, nativePath("tapes/gone.cas").make_preferred().string(), false),
+              std::vector<NativeName>{records[3].path});
+    EXPECT_TRUE(index.pathsNamed(fs, "elsewhere", true).empty());
 }
 
 }  // namespace

@@ -65,6 +65,31 @@ FileSystem::Handle FaultyFileSystem::openDirectoryIn(Handle folder, const Native
     return real_.openDirectoryIn(folder, name);
 }
 
+NativeName FaultyFileSystem::folderPath(Handle folder) {
+    count(Op::FolderPath);
+    return real_.folderPath(folder);
+}
+
+void FaultyFileSystem::setModified(Handle file, std::int64_t modified) {
+    count(Op::SetModified);
+    real_.setModified(file, modified);
+}
+
+void FaultyFileSystem::lock(Handle file, bool exclusive) {
+    count(Op::Lock);
+    real_.lock(file, exclusive);
+}
+
+void FaultyFileSystem::rename(const NativeName& from, const NativeName& to, bool replace) {
+    count(Op::Rename);
+    real_.rename(from, to, replace);
+}
+
+void FaultyFileSystem::remove(const NativeName& path) {
+    count(Op::Remove);
+    real_.remove(path);
+}
+
 std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {
     count(Op::NextEntry);
     return real_.nextEntry(directory);

@@ -34,6 +34,11 @@ public:
         Sync,
         Create,
         MakeFolder,
+        FolderPath,
+        SetModified,
+        Lock,
+        Rename,
+        Remove,
     };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
@@ -50,6 +55,8 @@ public:
     Handle openIn(Handle folder, const NativeName& name, Access access) override;
     Handle openFolder(Handle parent, const NativeName& name) override;
     void closeFolder(Handle folder) override { real_.closeFolder(folder); }
+    NativeName folderPath(Handle folder) override;
+    void setModified(Handle file, std::int64_t modified) override;
     FileStatus status(Handle file) override;
     std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
     void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
@@ -62,8 +69,12 @@ public:
     Handle openForAppend(const NativeName& path) override;
     void append(Handle file, std::span<const std::uint8_t> bytes) override;
     void sync(Handle file) override;
+    void lock(Handle file, bool exclusive) override;
+    void unlock(Handle file) override { real_.unlock(file); }
     Handle create(const NativeName& path, bool replace) override;
     void makeFolder(const NativeName& path) override;
+    void rename(const NativeName& from, const NativeName& to, bool replace) override;
+    void remove(const NativeName& path) override;
 
 private:
     struct Fault {

@@ -99,6 +99,30 @@ copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
 stop
 passed=$((passed + 1))
 
+# A name with a line break, a tab, an escape sequence and a right-to-left override is one row,
+# escaped as the checker escapes it, on screen and on the clipboard: pasted into a shell it is
+# one harmless line. Windows names cannot hold control characters; the override they can.
+rm -f "$work"/*
+name=$'new\nline\t\e[31m\u202eevil.cas'
+row='new\x0Aline\x09\x1B[31m\u202Eevil.cas'
+if [ -n "$wine" ]; then
+    name=$'x\u202eevil.cas'
+    row='x\u202Eevil.cas'
+fi
+head -c 1000 /dev/zero > "$work/$name"
+start
+press "$main" space
+expect_repaired "$work/$name"
+sleep 1
+press "$main" Tab
+xdotool key ctrl+c
+sleep 0.5
+copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
+[ "$copied" = "$row"$'\n*************************\n 1  Hiba javítva.' ] ||
+    fail "a name with control characters was copied as: $(printf %q "$copied")"
+stop
+passed=$((passed + 1))
+
 if [ -n "$wine" ]; then
     # The Windows checker: /? is the help, and a Hungarian name reaches a pipe as UTF-8.
     [ "$(timeout 300 wine "$checker" '/?' | head -n 1 | tr -d '\r')" = \

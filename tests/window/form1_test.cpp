@@ -27,6 +27,7 @@
 #include "qt_program.h"
 #include "start.h"
 #include "temp_dir.h"
+#include "undo.h"
 
 using namespace vorlind;
 
@@ -364,6 +365,52 @@ private slots:
         QCOMPARE(rig.log(), QStringList({"a.cas"}));
         QCOMPARE(test::readFile("b.cas"), test::brokenCas(100));
         QCOMPARE(test::readFile("c.cas"), test::brokenCas(1000));
+    }
+
+    // The journal names a repaired file where its folder is when the repair is made: a folder
+    // renamed after the window opened, with another put in its place, is the one the records
+    // name, and the undo of the renamed folder takes its repairs back.
+    void recordsNameTheFolderWhereItIs() {
+        test::TempDir dir;
+        std::filesystem::create_directory("tapes");
+        test::writeFile("tapes/a.cas", test::brokenCas(1000));
+        FileJournal journal(platformFileSystem(), absolutePath("state/repairs.jsonl"));
+        std::vector<int> statuses;
+        QtProgram program([&](int status) { statuses.push_back(status); });
+        Form1 form(program, platformFileSystem(), journal, "tapes");
+        std::filesystem::rename("tapes", "moved");
+        std::filesystem::create_directory("tapes");
+        test::writeFile("tapes/a.cas", test::brokenCas(1000));
+        form.findChild<QPushButton*>("Command3")->click();
+        QCOMPARE(test::readFile("moved/a.cas"), test::soundCas(1000));
+
+        const JournalIndex index(readJournal(platformFileSystem(), journal.path(),
+                                             [](std::size_t, const std::string&) {}));
+        QCOMPARE(index.pathsNamed(platformFileSystem(), "tapes", false), std::vector<NativeName>{});
+        const auto named = index.pathsNamed(platformFileSystem(), "moved", false);
+        QCOMPARE(named, std::vector<NativeName>{absolutePath("moved/a.cas")});
+        QCOMPARE(undoRepair(platformFileSystem(), journal, *index.standing(named[0]).back()),
+                 Undone::Restored);
+        QCOMPARE(test::readFile("moved/a.cas"), test::brokenCas(1000));
+        QCOMPARE(test::readFile("tapes/a.cas"), test::brokenCas(1000));
+    }
+
+    // A name's control characters and bidirectional controls are shown escaped, one row a name,
+    // and copied as shown: no name adds a line to what is pasted, or turns a row around.
+    void namesAreShownAndCopiedEscaped() {
+        const std::string name =
+            "new\nline\t\x1b[31m\xe2\x80\xae"
+            "evil.cas";
+        Rig rig({{name, test::brokenCas(1000)}});
+        const QString row = "new\\x0Aline\\x09\\x1B[31m\\u202Eevil.cas";
+        QCOMPARE(rig.find<LinesView>("File1")->rowText(0), row);
+        rig.find<QPushButton>("Command3")->click();
+        QCOMPARE(rig.log(), QStringList({row, "*************************", " 1  Hiba javítva."}));
+        auto* log = rig.find<LinesView>("List1");
+        QGuiApplication::clipboard()->clear();
+        log->actions().at(0)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 row + "\n*************************\n 1  Hiba javítva.");
     }
 
     // Nothing on the way narrows the count: not the list, not the loop, not the summary.

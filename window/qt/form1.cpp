@@ -103,7 +103,7 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     Command3->installEventFilter(this);
 
     File1 = new LinesView(
-        [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].shown); },
+        [this](std::size_t row) { return QString::fromStdString(listing_.entries[row].row()); },
         this);
     place(File1, form::kFile1);
     File1->setEnabled(false);

@@ -65,7 +65,7 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
     ::UpdateWindow(window_);
     listing_ = openAndList(fileSystem, folder, folder_);
     fileList_.rows.reserve(listing_.entries.size());
-    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.shown));
+    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.row()));
     ::SendMessageW(control(form::kFile1), LB_SETCOUNT, fileList_.rows.size(), 0);
     ::UpdateWindow(control(form::kFile1));
 }

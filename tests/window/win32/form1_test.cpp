@@ -319,6 +319,19 @@ TEST_F(Win32Form1, CtrlCCopiesTheWholeLog) {
     EXPECT_EQ(narrow(copied), "a.cas\r\nb.cas\r\n*************************\r\n 2  Hiba javítva.");
 }
 
+// A right-to-left override in a name (Windows names can hold it, though no control character)
+// is shown escaped in both lists, so no row is turned around.
+TEST_F(Win32Form1, NamesAreShownEscaped) {
+    open(
+        {{"x\xe2\x80\xae"
+          "evil.cas",
+          test::brokenCas(1000)}});
+    EXPECT_EQ(narrow(form->row(form::kFile1, 0)), "x\\u202Eevil.cas");
+    click();
+    EXPECT_EQ(log(), (std::vector<std::string>{"x\\u202Eevil.cas", "*************************",
+                                               " 1  Hiba javítva."}));
+}
+
 // The disabled file list paints its names grey on white, at 5.1:1, not in the system's grey.
 TEST_F(Win32Form1, DisabledFileListIsReadable) {
     open({{"a.cas", test::soundCas(300)}});
