@@ -15,7 +15,7 @@ namespace vorlind::check {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH...\n"
+    "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] [PATH...]\n"
     "       vorlind-check [--recursive] [--json] --undo PATH...\n"
     "       vorlind-check [--recursive] [--json] --history [PATH...]\n"
     "       vorlind-check [--recursive] [--json] [--repair] [--force] [--loud]\n"
@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "Checks the header of TVC tape files (.cas) against their length, and says of\n"
     "each file what a repair would do; writes nothing unless --repair is given.\n"
     "\n"
-    "PATH is a folder (its .cas files, as the Vorlind window lists them) or a file.\n"
+    "PATH is a folder (its .cas files, as the Vorlind window lists them) or a file;\n"
+    "with none, the current folder.\n"
     "\n"
     "  --recursive  also check the sub-folders of each folder (links to folders are\n"
     "               not followed)\n"
@@ -42,7 +43,7 @@ constexpr const char* kUsage =
     "               are only read\n"
     "  --force      with --wav: replace a WAV that is there\n"
     "  --loud       with --wav: record at full scale instead of half\n"
-    "  --help       show this text\n"
+    "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "\n"
     "States: sound, repair (padded, program-length, blocks, both), repaired,\n"
@@ -73,7 +74,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             options.paths.push_back(a);
         } else if (a == "--") {
             optionsEnd = true;
-        } else if (a == "--help") {
+        } else if (a == "--help" || a == "-h") {
             out << kUsage;
             return 0;
         } else if (a == "--version") {
@@ -111,7 +112,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return usageError(err, "--wav goes with the check or --repair");
     FileJournal journal(fs, journalFile);
     if (options.history) return runHistory(options, out, err, fs, journal.path());
-    if (options.paths.empty()) return usageError(err, "no PATH given");
+    // With no PATH, the folder it is run in, as the window works on the one it is started in.
+    if (options.paths.empty()) options.paths.push_back(".");
     if (options.undo) return runUndo(options, out, err, fs, journal);
     if (options.wavFolder) {
         try {

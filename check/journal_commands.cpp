@@ -128,27 +128,19 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
         out.flush();
         return 0;
     }
-    std::size_t pathWidth = 4;
-    for (const JournalRecord& r : records)
-        pathWidth = std::max(pathWidth, width(printable(r.path)));
-    std::string text;
-    text.append("time                  action  path");
-    text.append(pathWidth - 4, ' ').append("  blocks last program  ->  blocks last program\n");
-    for (const JournalRecord& r : records) {
-        const std::string path = printable(r.path);
-        // The journal is text anyone may have edited: none of it reaches the terminal raw.
-        const std::string time = printable(r.time);
-        text.append(time).append(width(time) < 20 ? 22 - width(time) : 2, ' ');
-        text.append(r.action == JournalRecord::Action::Repair ? "repair  " : "undo    ");
-        text.append(path).append(pathWidth - width(path), ' ');
-        appendFields(text, r.before);
-        text += "  ->";
-        appendFields(text, r.after);
-        text += '\n';
-        out << text;
-        text.clear();
+    if (records.empty()) {
+        out << (options.paths.empty() ? "no record in the journal "
+                                      : "no record of these paths in the journal ")
+            << printable(journalFile) << '\n';
+        out.flush();
+        return 0;
     }
-    out << text;
+    out << historyHeading();
+    const NativeName* previous = nullptr;
+    for (const JournalRecord& r : records) {
+        out << historyRow(r, !previous || *previous != r.path);
+        previous = &r.path;
+    }
     out.flush();
     return 0;
 }

@@ -7,15 +7,18 @@
 #include "command.h"
 #include "win32_console.h"
 #include "win32_names.h"
+#include "win32_wildcards.h"
 
 // Arguments come as UTF-16 and are kept as UTF-8, as the core keeps names; "/?" asks for the
-// help, as with every Windows command.
+// help, as with every Windows command, and wildcards are expanded here, as every Windows program
+// expands them.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = vorlind::narrow(argv[i]);
         args.push_back(a == "/?" ? "--help" : a);
     }
+    args = vorlind::check::expandWildcards(args);
     vorlind::check::ConsoleBuffer outBuffer(STD_OUTPUT_HANDLE), errBuffer(STD_ERROR_HANDLE);
     std::ostream out(&outBuffer), err(&errBuffer);
     return vorlind::check::runProgram(args, out, err);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 
 #include "errors.h"
@@ -216,6 +218,74 @@ std::string tableRow(const Row& row) {
         endLine(line);
     }
     return line;
+}
+
+std::string localTime(std::string_view utc) {
+    int y, mo, d, h, mi, se;
+    char zone = 0;
+    const std::string text(utc);
+    if (utc.size() != 20 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &zone) !=
+            7 ||
+        zone != 'Z')
+        return {};
+    using namespace std::chrono;
+    const year_month_day date{year{y}, month{static_cast<unsigned>(mo)},
+                              day{static_cast<unsigned>(d)}};
+    if (!date.ok() || h > 23 || mi > 59 || se > 60 || h < 0 || mi < 0 || se < 0) return {};
+    const std::int64_t seconds =
+        sys_seconds(sys_days(date)).time_since_epoch().count() + h * 3600 + mi * 60 + se;
+    const auto t = static_cast<std::time_t>(seconds);
+    const std::tm* local = std::localtime(&t);
+    if (!local) return {};
+    // The zone's offset at that moment, from the local calendar time it gives.
+    const year_month_day localDate{year{local->tm_year + 1900},
+                                   month{static_cast<unsigned>(local->tm_mon + 1)},
+                                   day{static_cast<unsigned>(local->tm_mday)}};
+    const std::int64_t localSeconds = sys_seconds(sys_days(localDate)).time_since_epoch().count() +
+                                      local->tm_hour * 3600 + local->tm_min * 60 + local->tm_sec;
+    const std::int64_t offset = (localSeconds - seconds) / 60;
+    const std::int64_t size = offset < 0 ? -offset : offset;
+    char out[40];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d %c%02d:%02d", local->tm_year + 1900,
+                  local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min,
+                  offset < 0 ? '-' : '+', static_cast<int>(size / 60), static_cast<int>(size % 60));
+    return out;
+}
+
+namespace {
+
+// The history's columns: the time in the reader's zone, the action, the fields before and after;
+// 78 in all, with each file's path on a line of its own above its records.
+constexpr std::size_t kTimeColumn = 23, kActionColumn = 8;
+
+}  // namespace
+
+std::string historyHeading() {
+    std::string line;
+    left(line, "time", kTimeColumn + 2);
+    left(line, "action", kActionColumn);
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1) line.append("  -> ");
+        right(line, "blocks", 7);
+        right(line, "last", 5);
+        right(line, "program", 8);
+    }
+    return line.append("\n");
+}
+
+std::string historyRow(const JournalRecord& r, bool withPath) {
+    std::string text;
+    if (withPath) text.append(printable(r.path)).append("\n");
+    // The journal is text anyone may have edited: none of it reaches the terminal raw.
+    std::string time = localTime(r.time);
+    if (time.empty()) time = terminalSafe(r.time);
+    left(text, time, kTimeColumn + 2);
+    left(text, r.action == JournalRecord::Action::Repair ? "repair" : "undo", kActionColumn);
+    appendFields(text, r.before);
+    text += "  -> ";
+    appendFields(text, r.after);
+    return text.append("\n");
 }
 
 }  // namespace vorlind::check

@@ -2,9 +2,11 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check.h"
+#include "journal.h"
 
 namespace vorlind::check {
 
@@ -37,5 +39,14 @@ std::string tableHeading();
 std::string tableRow(const Row& row);
 // The tally's summary, on as many lines as it needs to stay as narrow as the rows.
 std::string tableSummary(const std::string& summary);
+
+// A journal's UTC time ("2026-12-13T10:42:07Z") as the reader's clock shows it, with the
+// zone's offset: "2026-12-13 11:42 +01:00". Empty for a time that is not one.
+std::string localTime(std::string_view utc);
+
+// --history as a table 80 columns wide: its heading, and each record's line (time, action, the
+// fields before and after), the file's path on a line of its own above where it changes.
+std::string historyHeading();
+std::string historyRow(const JournalRecord& record, bool withPath);
 
 }  // namespace vorlind::check

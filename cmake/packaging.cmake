@@ -10,7 +10,15 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME vorlind-${PROJECT_VERSION}-win64)
     install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-    install(FILES ${PROJECT_SOURCE_DIR}/window/win32/README.txt DESTINATION .)
+    # As Notepad reads it, the oldest too: CRLF line ends, and a byte order mark so that the
+    # Hungarian letters are taken as UTF-8 and not as the code page's.
+    set(readme ${PROJECT_SOURCE_DIR}/window/win32/README.txt)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
+    file(READ ${readme} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    string(ASCII 239 187 191 byteOrderMark)
+    file(WRITE ${CMAKE_BINARY_DIR}/README.txt "${byteOrderMark}${text}")
+    install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 else()
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "repair the header of TVC tape files (.cas)")
     set(CPACK_PACKAGE_DESCRIPTION

@@ -18,6 +18,8 @@ const char* errorMeaning(int number) {
             return "permission denied";
         case kPathFileAccess:
             return "path/file access error";
+        case kNotAFolder:
+            return "not a folder";
         default:
             return "error";
     }

@@ -15,6 +15,7 @@ enum ErrorNumber : int {
     kDiskFull = 61,
     kPermissionDenied = 70,
     kPathFileAccess = 75,
+    kNotAFolder = 76,  // a file given where a folder is expected (the classic "path not found")
 };
 
 // A failure as the system names it: an errno value on POSIX, a GetLastError value on Windows;

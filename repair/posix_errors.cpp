@@ -8,8 +8,10 @@ namespace vorlind {
 int openErrorNumber(SystemCode err) {
     switch (err) {
         case ENOENT:
-        case ENOTDIR:
             return kFileNotFound;
+        // A file where the path needs a folder: "tapes/AS.CAS/", or a file named as a folder.
+        case ENOTDIR:
+            return kNotAFolder;
         case EACCES:
         case EPERM:
         case EROFS:

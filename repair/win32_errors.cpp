@@ -9,7 +9,11 @@ int openErrorNumber(SystemCode err) {
     switch (err) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+        // A name no file can have (a wildcard that matched nothing): there is no such file.
+        case ERROR_INVALID_NAME:
             return kFileNotFound;
+        case ERROR_DIRECTORY:  // a file where the path needs a folder
+            return kNotAFolder;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:  // open in another program that shares it with no one
         case ERROR_LOCK_VIOLATION:

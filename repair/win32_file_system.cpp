@@ -132,7 +132,9 @@ public:
         if (!known || !(a & FILE_ATTRIBUTE_DIRECTORY) ||
             (entry && (a & FILE_ATTRIBUTE_REPARSE_POINT))) {
             ::CloseHandle(folder->handle);
-            throw known ? RunError(kPathFileAccess) : directoryError(err);
+            if (!known) throw directoryError(err);
+            // A file named where a folder is asked for; an entry's is a swap since its listing.
+            throw RunError(entry ? kPathFileAccess : kNotAFolder);
         }
         return reinterpret_cast<Handle>(folder.release());
     }

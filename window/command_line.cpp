@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "errors.h"
+#include "listing.h"
 #include "shown_name.h"
 #include "version.h"
 
@@ -55,13 +56,42 @@ std::optional<std::string> folderProblem(const NativeName& folder, FileSystem& f
     }
 }
 
+bool startsWithChooser(const StartRequest& request, FileSystem& fs) {
+    if (request.chooseFolder) return true;
+    if (request.folder) return false;
+    // A folder that cannot be read whole may hold tapes: it opens as it is, and its press
+    // reports the failure.
+    const Listing here = listDirectory(fs, ".", false);
+    return here.entries.empty() && !here.error;
+}
+
+std::vector<std::string> windowsArguments(std::vector<std::string> args) {
+    for (std::string& a : args)
+        if (a == "/?") a = "--help";
+    return args;
+}
+
+std::string helpBoxText() {
+    return "Vorlind repairs the size fields in the header of TVC tape files (.cas): every "
+           "tape file of one folder, with one press of its button.\n"
+           "\n"
+           "To choose the folder: drop it on vorlind.exe, give it as the argument "
+           "(vorlind.exe FOLDER), or start vorlind.exe in it. Started where there is no "
+           "tape file, or with --choose-folder, Vorlind asks for the folder.\n"
+           "\n"
+           "A folder whose name begins with - follows -- (vorlind.exe -- -odd).\n"
+           "\n"
+           "To see what a repair would do first, use vorlind-check.exe.";
+}
+
 std::string helpText() {
     return "Usage: vorlind [FOLDER]\n"
            "Opens the Vorlind window on FOLDER (by default the current folder). Its button\n"
            "repairs the size fields in the header of every TVC tape file (.cas) there.\n"
+           "With no FOLDER, in a folder that holds no tape file, it asks for one first.\n"
            "\n"
            "  --choose-folder  with no FOLDER, ask for one with the folder chooser first\n"
-           "  --help           show this text\n"
+           "  -h, --help       show this text\n"
            "  --version        show the version\n"
            "\n"
            "A FOLDER whose name begins with '-' follows '--'.\n"

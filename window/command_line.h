@@ -26,7 +26,20 @@ StartRequest readCommandLine(const std::vector<std::string>& args);
 std::optional<std::string> folderProblem(const NativeName& folder,
                                          FileSystem& fs = platformFileSystem());
 
+// Whether the window first asks for its folder: asked to (--choose-folder), or started with no
+// folder in one that holds no CAS file at all, as when it is double-clicked where it was
+// unpacked or started from a menu. A folder with tapes opens at once.
+bool startsWithChooser(const StartRequest& request, FileSystem& fs = platformFileSystem());
+
+// The help for a terminal: columns in 80 characters.
 std::string helpText();
+// The help for a box (Windows, which gives a windowed program no terminal): paragraphs the box
+// wraps itself, no columns.
+std::string helpBoxText();
 std::string versionText();
+
+// The arguments as a Windows program takes them: "/?" asks for the help, as with every Windows
+// command.
+std::vector<std::string> windowsArguments(std::vector<std::string> args);
 
 }  // namespace vorlind

@@ -66,6 +66,8 @@ inline constexpr Rgb kFileListText{0x6D, 0x6D, 0x6D};
 inline constexpr Rgb kFileListBackground{255, 255, 255};
 // The log's context menu: its one entry copies the whole log.
 inline constexpr std::string_view kCopyCaption = "Másolás";
+// The title of the folder chooser the window may ask with before it opens.
+inline constexpr std::string_view kFolderChooserTitle = "Vorlind – a CAS fájlok mappája";
 // The names screen readers tell the lists and the description apart by.
 inline constexpr std::string_view kFile1Name = "CAS fájlok";
 inline constexpr std::string_view kList1Name = "Javított fájlok";

@@ -161,9 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"TooShort", {{"a.cas", test::brokenCas(500)}, {"b.cas", {1, 2}}}, {"f"}, 2},
         StatusCase{"TooShortAfterRepair", {{"b.cas", {1, 2}}}, {"--repair", "f"}, 2},
         StatusCase{"Missing", {}, {"f/gone.cas"}, 2},
-        StatusCase{"UnknownOption", {}, {"--fast", "f"}, 2},
-        StatusCase{"NoPath", {}, {"--json"}, 2}, StatusCase{"Help", {}, {"--help"}, 0},
-        StatusCase{"Version", {}, {"--version"}, 0}),
+        StatusCase{"UnknownOption", {}, {"--fast", "f"}, 2}, StatusCase{"Help", {}, {"--help"}, 0},
+        StatusCase{"ShortHelp", {}, {"-h"}, 0}, StatusCase{"Version", {}, {"--version"}, 0}),
     test::CaseName());
 
 TEST_F(Checker, UsageErrorsGoToStandardErrorAndHelpToStandardOutput) {
@@ -173,10 +172,30 @@ TEST_F(Checker, UsageErrorsGoToStandardErrorAndHelpToStandardOutput) {
     const Output help = run({"--help"});
     EXPECT_EQ(
         help.out.rfind(
-            "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH...\n", 0),
+            "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] [PATH...]\n", 0),
         0u);
     EXPECT_TRUE(help.err.empty());
+    EXPECT_EQ(run({"-h"}).out, help.out);
     EXPECT_EQ(run({"--version"}).out, "vorlind-check 1.0\n");
+}
+
+// With no PATH the checker checks the folder it is run in, as the window opens on the folder it
+// is started in.
+TEST_F(Checker, NoPathIsTheCurrentFolder) {
+    writeFile("a.cas", test::brokenCas(500));
+    const Output out = run({});
+    EXPECT_EQ(out.status, 1) << out.err;
+    EXPECT_NE(out.out.find(joinPath(".", "a.cas") + " "), std::string::npos) << out.out;
+}
+
+// A file named where a folder is asked for ("AS.CAS/") is said to be no folder, not missing.
+TEST_F(Checker, AFileGivenAsAFolderIsNotAFolder) {
+    writeFile("a.cas", test::soundCas(500));
+    const Output out = run({"a.cas" + std::string(1, kPathSeparator)});
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.out.find("error 76: not a folder"), std::string::npos) << out.out;
+    EXPECT_EQ(run({"gone.cas" + std::string(1, kPathSeparator)}).out.find("error 76"),
+              std::string::npos);
 }
 
 // A check opens every file for reading only: no byte and no modification time changes.

@@ -18,6 +18,7 @@
 #include "errors.h"
 #include "fakes.h"
 #include "json.h"
+#include "report.h"
 #include "temp_dir.h"
 
 namespace vorlind::check {
@@ -142,20 +143,29 @@ TEST_F(JournalCommands, HistoryShowsTheRecordsOldestFirst) {
     std::istringstream lines(all.out);
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 4u) << all.out;
-    const std::string a = absolutePath(tape("a.cas"));
-    const std::string pad(absolutePath(tape("a.cas")).size() - 4, ' ');
-    EXPECT_EQ(rows[0], "time                  action  path" + pad +
-                           "  blocks last program  ->  blocks last program");
-    EXPECT_EQ(rows[1].substr(20),
-              "  repair  " + a + "      1    1       1  ->      3  116     356");
-    EXPECT_EQ(rows[2].substr(20),
-              "  undo    " + a + "      3  116     356  ->      1    1       1");
+    ASSERT_EQ(rows.size(), 6u) << all.out;
+    // 80 columns whatever the path: each file's path stands on a line of its own.
+    EXPECT_EQ(rows[0],
+              "time                     action   blocks last program  ->  blocks last program");
+    EXPECT_EQ(rows[1], absolutePath(tape("a.cas")));
+    EXPECT_EQ(rows[2].substr(23), "  repair        1    1       1  ->       3  116     356");
+    EXPECT_EQ(rows[3].substr(23), "  undo          3  116     356  ->       1    1       1");
+    EXPECT_EQ(rows[4], absolutePath(tape("d.cas")));
+    for (const std::string& row : rows) EXPECT_LE(width(row), 80u) << row;
 
     const Output one = run({"--history", "--json", tape("d.cas")});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 1);
     EXPECT_NE(one.out.find("\"action\": \"repair\""), std::string::npos);
+}
+
+// With nothing to show, the history says so and names the journal it read.
+TEST_F(JournalCommands, HistoryWithNoRecordSaysWhichJournal) {
+    writeTapes();
+    EXPECT_EQ(run({"--history"}).out, "no record in the journal " + journal + "\n");
+    run({"--repair", tape("a.cas")});
+    EXPECT_EQ(run({"--history", tape("b.cas")}).out,
+              "no record of these paths in the journal " + journal + "\n");
 }
 
 // A damaged journal is read past, each bad line named on standard error.
@@ -282,8 +292,11 @@ TEST_F(JournalCommands, TwoUndosAtOnceTakeOneStepEach) {
     // The second saw the first's undo: the repair left is the first, of bytes no longer there.
     EXPECT_EQ(second.out.rfind("kept      ", 0), 0u) << second.out;
     EXPECT_EQ(readFile(tape("a.cas")), edited);
-    const Output history = run({"--history", tape("a.cas")});
-    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 4) << history.out;
+    // Two repairs and one undo: the journal says the file is one step back, as it is.
+    const Output history = run({"--history", "--json", tape("a.cas")});
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 3) << history.out;
+    EXPECT_NE(history.out.rfind("\"action\": \"undo\""), std::string::npos) << history.out;
+    EXPECT_EQ(history.out.find("\"action\": \"undo\""), history.out.rfind("\"action\": \"undo\""));
 }
 
 // An undo that starts while a repair runs waits for the run to end, and so takes back every

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Opening a file.
         SystemError{"Missing", Open, ENOENT, kFileNotFound,
                     []() -> std::optional<Reported> { return opening("gone.cas", Access::Read); }},
-        SystemError{"NotADirectory", Open, ENOTDIR, kFileNotFound,
+        SystemError{"NotADirectory", Open, ENOTDIR, kNotAFolder,
                     []() -> std::optional<Reported> {
                         test::writeFile("f.cas", {1});
                         return opening("f.cas/x.cas", Access::Read);

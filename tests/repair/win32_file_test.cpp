@@ -179,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         SystemError{"Locked", Open, ERROR_LOCK_VIOLATION, kPermissionDenied, nullptr},
         SystemError{"WriteProtected", Open, ERROR_WRITE_PROTECT, kPermissionDenied, nullptr},
-        SystemError{"BadName", Open, ERROR_INVALID_NAME, kPathFileAccess,
+        // A name no file can have (a wildcard that matched nothing): there is no such file.
+        SystemError{"BadName", Open, ERROR_INVALID_NAME, kFileNotFound,
                     [] { return opening("a?b.cas"); }},
+        SystemError{"NotAFolder", Open, ERROR_DIRECTORY, kNotAFolder, nullptr},
         SystemError{"DiskFull", Io, ERROR_DISK_FULL, kDiskFull, nullptr},
         SystemError{"HandleDiskFull", Io, ERROR_HANDLE_DISK_FULL, kDiskFull, nullptr},
         SystemError{"WriteDenied", Io, ERROR_ACCESS_DENIED, kPermissionDenied, nullptr},

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MissingFolderIsReadAsAFolder", {"no/such"}, Action::OpenWindow, "no/such", false},
         LineCase{"TwoFolders", {"a", "b"}, Action::Refuse, std::nullopt, false},
         LineCase{"Help", {"--help"}, Action::ShowHelp, std::nullopt, false},
+        LineCase{"ShortHelp", {"-h"}, Action::ShowHelp, std::nullopt, false},
         LineCase{"Version", {"tapes", "--version"}, Action::ShowVersion, "tapes", false},
         LineCase{"UnknownOption", {"--fast"}, Action::Refuse, std::nullopt, false},
         // No argument is the toolkit's: an option of one dash is no option of the program's.
@@ -64,10 +65,35 @@ TEST(FolderProblem, IsNoneForAFolderAndSaidInWordsOtherwise) {
     EXPECT_FALSE(folderProblem("tapes").has_value());
     EXPECT_EQ(std::filesystem::current_path(), dir.path());
     EXPECT_EQ(folderProblem("gone"), "cannot open the folder 'gone': error 53: file not found");
+    test::writeFile("AS.CAS", {1});
+    EXPECT_EQ(folderProblem("AS.CAS"), "cannot open the folder 'AS.CAS': error 76: not a folder");
     // A name no terminal should be handed as it is (on Windows no valid name at all: 75).
     const auto why = folderProblem("no such\x1b[2J folder");
     ASSERT_TRUE(why.has_value());
     EXPECT_EQ(why->rfind("cannot open the folder 'no such\\x1B[2J folder': error ", 0), 0u) << *why;
+}
+
+// Started with no folder where there is no tape file at all, the window asks for its folder; a
+// folder with tapes, or one given, opens at once.
+TEST(Chooser, IsAskedWhereThereIsNoTape) {
+    test::TempDir dir;
+    EXPECT_TRUE(startsWithChooser(readCommandLine({})));
+    EXPECT_TRUE(startsWithChooser(readCommandLine({"--choose-folder"})));
+    EXPECT_FALSE(startsWithChooser(readCommandLine({"."})));
+    std::filesystem::create_directory("sub.cas");  // a folder is no tape file
+    test::writeFile("notes.txt", {1});
+    EXPECT_TRUE(startsWithChooser(readCommandLine({})));
+    test::writeFile("a.CAS", {1});
+    EXPECT_FALSE(startsWithChooser(readCommandLine({})));
+    EXPECT_TRUE(startsWithChooser(readCommandLine({"--choose-folder"})));
+}
+
+// "/?" is the help on Windows; the help for a box has no terminal columns.
+TEST(HelpAndVersion, ForWindows) {
+    EXPECT_EQ(readCommandLine(windowsArguments({"/?"})).action, Action::ShowHelp);
+    EXPECT_EQ(windowsArguments({"tapes", "/?"}), (std::vector<std::string>{"tapes", "--help"}));
+    EXPECT_EQ(helpBoxText().find("  "), std::string::npos);
+    EXPECT_NE(helpBoxText().find("--choose-folder"), std::string::npos);
 }
 
 TEST(HelpAndVersion, SayTheProgramAndItsVersion) {

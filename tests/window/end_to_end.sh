@@ -123,10 +123,49 @@ copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r') || true
 stop
 passed=$((passed + 1))
 
+# Started with no folder where there is no tape file at all (double-clicked where it was
+# unpacked), and asked with --choose-folder where there are tapes, the program first asks for the
+# folder with the system's chooser; Escape cancels it, and the program ends with status 0.
+rm -rf "${work:?}"/*
+for args in "" "--choose-folder"; do
+    [ -n "$args" ] && head -c 1000 /dev/zero > "$work/a.cas"
+    (cd "$work" && exec "${run_as[@]}" "$vorlind" $args 2>/dev/null) &
+    pid=$!
+    chooser=$(window 'CAS f.*jlok mapp') || fail "no folder chooser was shown (${args:-no argument})"
+    press "$chooser" Escape
+    await_end
+    [ "$ended" -eq 0 ] || fail "the chooser cancelled ended with status $ended"
+    zeros "$work/a.cas" 1000 2>/dev/null || [ -z "$args" ] || fail "a.cas was written"
+done
+rm -rf "${work:?}"/*
+passed=$((passed + 1))
+
 if [ -n "$wine" ]; then
+    # /? is the help, in a box of its own (status 0), not a folder that cannot be opened.
+    (cd "$work" && exec "${run_as[@]}" "$vorlind" '/?' 2>/dev/null) &
+    pid=$!
+    box=$(window '^Vorlind$') || fail "/? showed no box"
+    press "$box" Return
+    await_end
+    [ "$ended" -eq 0 ] || fail "/? ended with status $ended"
+
+    # Wildcards are the checker's to expand, as with every Windows program; one that matches
+    # nothing is a file not found, named.
+    head -c 1000 /dev/zero > "$work/ARROW.CAS"
+    head -c 1000 /dev/zero > "$work/b.cas"
+    winwork=$(winepath -w "$work" 2>/dev/null)
+    said=$(timeout 300 wine "$checker" "$winwork\\*r*.cas" | tr -d '\r') || true
+    grep -q 'ARROW.CAS$' <<< "$said" && grep -q '^1 file: 1 repair' <<< "$said" ||
+        fail "*r*.cas was checked as: $said"
+    said=$(timeout 300 wine "$checker" "$winwork\\*.zip" | tr -d '\r') || true
+    grep -q '[*][.]zip$' <<< "$said" && grep -q '^ *error 53: file not found$' <<< "$said" ||
+        fail "*.zip said: $said"
+    rm -f "$work"/*
+    passed=$((passed + 1))
+
     # The Windows checker: /? is the help, and a Hungarian name reaches a pipe as UTF-8.
     [ "$(timeout 300 wine "$checker" '/?' | head -n 1 | tr -d '\r')" = \
-        "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] PATH..." ] ||
+        "Usage: vorlind-check [--recursive] [--json] [--problems] [--repair] [PATH...]" ] ||
         fail "/? did not give the help"
     rm -f "$work"/*
     name=$'\xc3\xa1rv\xc3\xadzt\xc5\xb1r\xc5\x91.cas'

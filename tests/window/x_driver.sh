@@ -93,6 +93,15 @@ start() {
     fail "the window did not open"
 }
 
+# Waits for the program to end and sets $ended to its exit status; in this shell, since only the
+# shell that started the program can wait for it.
+await_end() {
+    ended=0
+    for _ in $(seq "$patience"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$pid" || ended=$?
+    pid=
+}
+
 # Waits for the program to end and prints its exit status.
 finish() {
     local status=0

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(toolkitArgc, toolkitArgv);
     }
     vorlind::useHungarianToolkitTexts();
-    if (request.chooseFolder) {
+    if (vorlind::startsWithChooser(request)) {
         vorlind::DialogFolderChooser chooser;
         const auto chosen = vorlind::chooseFolder(chooser);
         if (!chosen) return 0;

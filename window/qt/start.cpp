@@ -13,6 +13,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "form1_facts.h"
 
 namespace vorlind {
 
@@ -41,7 +42,10 @@ void duringStart(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 std::optional<NativeName> DialogFolderChooser::choose() {
     const QString folder = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromUtf8("Vorlind – a CAS fájlok mappája"), QDir::homePath());
+        nullptr,
+        QString::fromUtf8(form::kFolderChooserTitle.data(),
+                          static_cast<qsizetype>(form::kFolderChooserTitle.size())),
+        QDir::homePath());
     if (folder.isEmpty()) return std::nullopt;
     return QFile::encodeName(folder).toStdString();
 }

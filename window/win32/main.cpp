@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
+#include "folder_chooser.h"
 #include "form1.h"
 #include "form1_facts.h"
 #include "win32_names.h"
@@ -25,11 +27,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // A folder dropped on the program in Explorer arrives as its one argument.
     std::vector<std::string> args;
     for (int i = 1; i < __argc; ++i) args.push_back(vorlind::narrow(__wargv[i]));
-    const vorlind::StartRequest request = vorlind::readCommandLine(args);
+    const vorlind::StartRequest request =
+        vorlind::readCommandLine(vorlind::windowsArguments(std::move(args)));
     using Action = vorlind::StartRequest::Action;
     switch (request.action) {
         case Action::ShowHelp:
-            return tell(vorlind::helpText(), MB_ICONINFORMATION, 0);
+            return tell(vorlind::helpBoxText(), MB_ICONINFORMATION, 0);
         case Action::ShowVersion:
             return tell(vorlind::versionText(), MB_ICONINFORMATION, 0);
         case Action::Refuse:
@@ -37,8 +40,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         case Action::OpenWindow:
             break;
     }
-    const vorlind::NativeName folder = request.folder.value_or(".");
+    vorlind::NativeName folder = request.folder.value_or(".");
     if (const auto why = vorlind::folderProblem(folder)) return tell(*why, MB_ICONSTOP, 2);
+    if (vorlind::startsWithChooser(request)) {
+        const auto chosen = vorlind::chooseFolderWithDialog();
+        if (!chosen) return 0;  // cancelled
+        if (const auto why = vorlind::folderProblem(*chosen)) return tell(*why, MB_ICONSTOP, 2);
+        folder = *chosen;
+    }
 
     vorlind::Win32Program program;
     vorlind::Form1 form(program, vorlind::platformFileSystem(), vorlind::platformJournal(), folder);
