@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "errors.h"
+#include "journal.h"
 #include "json.h"
 #include "listing.h"
 #include "shown_name.h"

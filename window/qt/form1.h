@@ -8,6 +8,7 @@
 #include "colour_button.h"
 #include "double_click_gate.h"
 #include "lines_view.h"
+#include "journal.h"
 #include "ports.h"
 #include "qt_program.h"
 #include "repaint_pacer.h"

@@ -7,6 +7,7 @@
 
 #include "double_click_gate.h"
 #include "form1_facts.h"
+#include "journal.h"
 #include "ports.h"
 #include "repaint_pacer.h"
 #include "win32_program.h"

@@ -5,7 +5,7 @@
 
 #include "file_system.h"
 #include "header.h"
-#include "journal.h"
+#include "journal_port.h"
 
 namespace vorlind {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "journal.h"
+#include "journal_port.h"
 #include "listing.h"
 
 namespace vorlind {
@@ -57,28 +57,6 @@ public:
     // does return must make ended() true, so the run stops where the real program would have.
     virtual void endAfterError() = 0;
     virtual bool ended() const = 0;
-};
-
-// The folder a window works in: held open from its start until the window goes, so that its
-// runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.
-struct RunFolder {
-    RunFolder() = default;
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-    ~RunFolder() {
-        if (fs_) fs_->closeFolder(handle);
-    }
-
-    // Holds the folder `given` open; a failure is the RunError of FileSystem::openFolder.
-    void hold(FileSystem& fs, const NativeName& given) {
-        handle = fs.openFolder(FileSystem::kWorkingFolder, given);
-        fs_ = &fs;
-    }
-
-    FileSystem::Handle handle = FileSystem::kWorkingFolder;
-
-private:
-    FileSystem* fs_ = nullptr;  // the file system the folder is held in, once it is
 };
 
 // Everything one run works through.

@@ -2,44 +2,19 @@
 
 #include <windows.h>
 
-#include "shown_name.h"
+#include "utf8.h"
 
 namespace vorlind {
 
 namespace {
 
-// A name Windows keeps may hold a surrogate without its pair, which no UTF-8 can carry. Such a
-// name is kept in the generalized UTF-8 that encodes each unit as it stands (WTF-8), so that it
-// comes back to the very same name; every other name is plain UTF-8.
-std::string generalizedUtf8(std::wstring_view utf16) {
-    std::string out;
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        if (high && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
-        appendUtf8(out, c);
-    }
-    return out;
+std::wstring fromGeneralizedUtf8(std::string_view s) {
+    const std::u16string units = utf16FromWtf8(s);
+    return std::wstring(units.begin(), units.end());
 }
 
-std::wstring fromGeneralizedUtf8(std::string_view s) {
-    std::wstring out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
-        for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
-            c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += n;
-        if (c >= 0x10000) {
-            out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<wchar_t>(c);
-        }
-    }
-    return out;
+std::string generalizedUtf8(std::wstring_view utf16) {
+    return wtf8FromUtf16(std::u16string(utf16.begin(), utf16.end()));
 }
 
 }  // namespace

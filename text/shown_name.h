@@ -3,13 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace vorlind {
+#include "utf8.h"
 
-bool isValidUtf8(std::string_view bytes);
-// The character that starts at `at`, and how many bytes it takes; 0 where the bytes there are
-// not UTF-8.
-std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& c);
-void appendUtf8(std::string& out, char32_t c);
+namespace vorlind {
 
 // How a file name reads in the window: the name itself when it is UTF-8, otherwise the bytes
 // taken as Windows-1250, the code page TVC owners named their files in.

@@ -47,7 +47,27 @@ inline Listing listWorkingDirectory(FileSystem& fs = platformFileSystem()) {
     return listDirectory(fs, ".", false);
 }
 
-struct RunFolder;
+// The folder a window works in: held open from its start until the window goes, so that its
+// runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.
+struct RunFolder {
+    RunFolder() = default;
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+    ~RunFolder() {
+        if (fs_) fs_->closeFolder(handle);
+    }
+
+    // Holds the folder `given` open; a failure is the RunError of FileSystem::openFolder.
+    void hold(FileSystem& fs, const NativeName& given) {
+        handle = fs.openFolder(FileSystem::kWorkingFolder, given);
+        fs_ = &fs;
+    }
+
+    FileSystem::Handle handle = FileSystem::kWorkingFolder;
+
+private:
+    FileSystem* fs_ = nullptr;  // the file system the folder is held in, once it is
+};
 
 // What a window does when it opens: holds the folder `path` open in `folder` and lists it. A
 // folder that cannot be opened is a listing that failed, with the error; `folder` is then the

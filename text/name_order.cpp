@@ -1,10 +1,9 @@
-#include "listing.h"
+#include "name_order.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
-#include "errors.h"
-#include "ports.h"
 #include "shown_name.h"
 
 namespace vorlind {
@@ -39,16 +38,12 @@ std::string sortKey(std::string_view name) {
     const std::string shown = shownName(name);
     std::string key;
     key.reserve(shown.size());
+    char32_t c;
     for (std::size_t i = 0; i < shown.size();) {
-        const auto b = static_cast<unsigned char>(shown[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        const unsigned lead = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
-        char32_t c = lead;
-        for (std::size_t k = 1; k < n && i + k < shown.size(); ++k)
-            c = c << 6 | (static_cast<unsigned char>(shown[i + k]) & 0x3Fu);
-        appendUtf8(
-            key, n == 1 ? static_cast<char32_t>(lowerAscii(static_cast<char>(b))) : bareLetter(c));
-        i += n;
+        const std::size_t n = decodeUtf8(shown, i, c);  // a shown name is always UTF-8
+        appendUtf8(key, c < 0x80 ? static_cast<char32_t>(lowerAscii(static_cast<char>(c)))
+                                 : bareLetter(c));
+        i += n == 0 ? 1 : n;
     }
     return key;
 }
@@ -82,7 +77,9 @@ int compareFolded(std::string_view a, std::string_view b, std::size_t from) {
 // bytes, and looks at the names themselves only where those agree: folding letter by letter in
 // every comparison made sorting 100,000 names cost a fifth of checking them. Names in plain
 // ASCII, nearly all of them, are folded where they lie; only the others get a key of their own.
-void sortIgnoringCase(std::vector<NativeName>& names) {
+}  // namespace
+
+void sortByName(std::vector<std::string>& names) {
     struct Key {
         std::uint64_t first, second;
         std::size_t index;
@@ -107,71 +104,10 @@ void sortIgnoringCase(std::vector<NativeName>& names) {
         if (const int o = compareFolded(folded[a.index], folded[b.index], 16); o != 0) return o < 0;
         return names[a.index] < names[b.index];
     });
-    std::vector<NativeName> sorted;
+    std::vector<std::string> sorted;
     sorted.reserve(names.size());
     for (const Key& k : order) sorted.push_back(std::move(names[k.index]));
     names = std::move(sorted);
-}
-
-}  // namespace
-
-bool isListedName(std::string_view name) {
-    constexpr std::string_view kExtension = ".cas";
-    if (name.empty() || name.front() == '.' || name.size() <= kExtension.size()) return false;
-    const auto tail = name.substr(name.size() - kExtension.size());
-    return std::equal(tail.begin(), tail.end(), kExtension.begin(),
-                      [](char c, char e) { return lowerAscii(c) == e; });
-}
-
-std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
-    sortIgnoringCase(names);
-    std::vector<FileEntry> entries;
-    entries.reserve(names.size());
-    for (auto& name : names) {
-        auto shown = shownName(name);
-        entries.push_back(FileEntry{std::move(name), std::move(shown)});
-    }
-    return entries;
-}
-
-Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
-                      FileSystem::Handle folder) {
-    using Kind = DirectoryEntry::Kind;
-    std::vector<NativeName> names;
-    Listing listing;
-    FileSystem::Handle directory = 0;
-    bool open = false;
-    try {
-        directory = fs.openDirectoryIn(folder, name);
-        open = true;
-        while (auto entry = fs.nextEntry(directory)) {
-            const bool listed = isListedName(entry->name);
-            // Only what may be taken is looked at further: a link is followed, or a kind the
-            // directory does not tell is asked for, only then.
-            if (entry->kind == Kind::Follow && (listed || withFolders))
-                entry->kind = fs.resolve(directory, entry->name);
-            if (entry->kind == Kind::File && listed) names.push_back(std::move(entry->name));
-            if (entry->kind == Kind::Folder && withFolders && entry->name.front() != '.')
-                listing.folders.push_back(std::move(entry->name));
-        }
-    } catch (const RunError& e) {
-        listing.error = e.number();
-    }
-    if (open) fs.closeDirectory(directory);
-    listing.entries = makeFileList(std::move(names));
-    sortIgnoringCase(listing.folders);
-    return listing;
-}
-
-Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder) {
-    try {
-        folder.hold(fs, path);
-    } catch (const RunError& e) {
-        Listing failed;
-        failed.error = e.number();
-        return failed;
-    }
-    return listDirectory(fs, ".", false, folder.handle);
 }
 
 }  // namespace vorlind

@@ -1,0 +1,79 @@
+#include "listing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "errors.h"
+#include "name_order.h"
+#include "shown_name.h"
+
+namespace vorlind {
+
+namespace {
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool isListedName(std::string_view name) {
+    constexpr std::string_view kExtension = ".cas";
+    if (name.empty() || name.front() == '.' || name.size() <= kExtension.size()) return false;
+    const auto tail = name.substr(name.size() - kExtension.size());
+    return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+                      [](char c, char e) { return lowerAscii(c) == e; });
+}
+
+std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
+    sortByName(names);
+    std::vector<FileEntry> entries;
+    entries.reserve(names.size());
+    for (auto& name : names) {
+        auto shown = shownName(name);
+        entries.push_back(FileEntry{std::move(name), std::move(shown)});
+    }
+    return entries;
+}
+
+Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
+                      FileSystem::Handle folder) {
+    using Kind = DirectoryEntry::Kind;
+    std::vector<NativeName> names;
+    Listing listing;
+    FileSystem::Handle directory = 0;
+    bool open = false;
+    try {
+        directory = fs.openDirectoryIn(folder, name);
+        open = true;
+        while (auto entry = fs.nextEntry(directory)) {
+            const bool listed = isListedName(entry->name);
+            // Only what may be taken is looked at further: a link is followed, or a kind the
+            // directory does not tell is asked for, only then.
+            if (entry->kind == Kind::Follow && (listed || withFolders))
+                entry->kind = fs.resolve(directory, entry->name);
+            if (entry->kind == Kind::File && listed) names.push_back(std::move(entry->name));
+            if (entry->kind == Kind::Folder && withFolders && entry->name.front() != '.')
+                listing.folders.push_back(std::move(entry->name));
+        }
+    } catch (const RunError& e) {
+        listing.error = e.number();
+    }
+    if (open) fs.closeDirectory(directory);
+    listing.entries = makeFileList(std::move(names));
+    sortByName(listing.folders);
+    return listing;
+}
+
+Listing openAndList(FileSystem& fs, const NativeName& path, RunFolder& folder) {
+    try {
+        folder.hold(fs, path);
+    } catch (const RunError& e) {
+        Listing failed;
+        failed.error = e.number();
+        return failed;
+    }
+    return listDirectory(fs, ".", false, folder.handle);
+}
+
+}  // namespace vorlind

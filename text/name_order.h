@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vorlind {
+
+// Sorts names as the file list shows them: ascending by name as shown, ignoring letter case and
+// accents in every script ("Árvíztűrő.cas" stands with the a's); names alike but for those keep
+// the order of their bytes. The same on every platform and in every locale.
+void sortByName(std::vector<std::string>& names);
+
+}  // namespace vorlind
