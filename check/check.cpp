@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    using Handle = FileSystem::Handle;
+    using Handle = FolderHandle;
 
     bool isFile(const NativeName& p) {
         try {
@@ -105,7 +105,7 @@ private:
             row.reason = v.reason;
             if (v.state == State::NeedsRepair) {
                 row.after = canonicalFields(length);
-                if (options_.repair) {
+                if (options_.mode == Options::Mode::Repair) {
                     // The very steps the window takes, checks included.
                     writeCanonical(fs_, journal_, name, checked, held);
                     row.repaired = true;
@@ -175,36 +175,19 @@ private:
     std::unordered_set<NativeName> recorded_;  // the WAVs this run wrote, by pathKey
 };
 
-// The states in the order the summary gives them.
-enum StateIndex : std::size_t {
-    kSound,
-    kRepair,
-    kRepaired,
-    kNotATape,
-    kTooShort,
-    kTooLong,
-    kError,
-};
+// The states by number, in the order the summary gives them.
+constexpr std::size_t kSound = static_cast<std::size_t>(RowState::Sound);
+constexpr std::size_t kRepair = static_cast<std::size_t>(RowState::Repair);
+constexpr std::size_t kRepaired = static_cast<std::size_t>(RowState::Repaired);
+constexpr std::size_t kTooShort = static_cast<std::size_t>(RowState::TooShort);
+constexpr std::size_t kTooLong = static_cast<std::size_t>(RowState::TooLong);
+constexpr std::size_t kError = static_cast<std::size_t>(RowState::Error);
 
 constexpr const char* kStateNames[Tally::kStates] = {
     "sound", "repair", "repaired", "not-a-tape", "too-short", "too-long", "error"};
 
 std::size_t stateIndex(const Row& row) {
-    if (row.error != 0 || !row.state) return kError;
-    if (row.repaired) return kRepaired;
-    switch (*row.state) {
-        case State::Sound:
-            return kSound;
-        case State::NeedsRepair:
-            return kRepair;
-        case State::NotATape:
-            return kNotATape;
-        case State::TooShort:
-            return kTooShort;
-        case State::TooLong:
-            return kTooLong;
-    }
-    return kError;
+    return static_cast<std::size_t>(rowState(row));
 }
 
 // The states whose rows count their reasons too, and where in Tally's table of reasons.
@@ -217,6 +200,24 @@ constexpr std::size_t reasonRow(std::size_t state) {
 }
 
 }  // namespace
+
+RowState rowState(const Row& row) {
+    if (row.error != 0 || !row.state) return RowState::Error;
+    if (row.repaired) return RowState::Repaired;
+    switch (*row.state) {
+        case State::Sound:
+            return RowState::Sound;
+        case State::NeedsRepair:
+            return RowState::Repair;
+        case State::NotATape:
+            return RowState::NotATape;
+        case State::TooShort:
+            return RowState::TooShort;
+        case State::TooLong:
+            return RowState::TooLong;
+    }
+    return RowState::Error;
+}
 
 const char* stateName(const Row& row) {
     return kStateNames[stateIndex(row)];

@@ -14,14 +14,18 @@
 namespace vorlind::check {
 
 struct Options {
+    // What the command does: one of these at a time.
+    enum class Mode {
+        Check,    // say what a repair would do
+        Repair,   // and do it
+        Undo,     // take back the newest repair of each file
+        History,  // show the journal's records
+    };
+    Mode mode = Mode::Check;
     bool recursive = false;
     bool json = false;
-    bool repair = false;
     std::vector<NativeName> paths;
     bool problems = false;  // list only the files that need repair or are in error
-    // The journal's commands instead of the check.
-    bool undo = false;
-    bool history = false;
     // --wav: each tape recorded as a WAV file in this folder, after the check (and repair).
     std::optional<NativeName> wavFolder = std::nullopt;
     bool force = false;  // replace a WAV that is there
@@ -47,6 +51,10 @@ struct Row {
     Recorded recorded;
     std::string notRecorded;
 };
+
+// What the output says of a row, in the order the summary counts them.
+enum class RowState : std::size_t { Sound, Repair, Repaired, NotATape, TooShort, TooLong, Error };
+RowState rowState(const Row& row);
 
 // The state as the output names it: sound, repair, repaired, not-a-tape, too-short, too-long,
 // error.

@@ -84,14 +84,15 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             options.recursive = true;
         } else if (a == "--json") {
             options.json = true;
-        } else if (a == "--repair") {
-            options.repair = true;
+        } else if (a == "--repair" || a == "--undo" || a == "--history") {
+            const Options::Mode mode = a == "--repair" ? Options::Mode::Repair
+                                       : a == "--undo" ? Options::Mode::Undo
+                                                       : Options::Mode::History;
+            if (options.mode != Options::Mode::Check && options.mode != mode)
+                return usageError(err, "--repair, --undo and --history go one at a time");
+            options.mode = mode;
         } else if (a == "--problems") {
             options.problems = true;
-        } else if (a == "--undo") {
-            options.undo = true;
-        } else if (a == "--history") {
-            options.history = true;
         } else if (a == "--wav") {
             if (i + 1 == args.size() || args[i + 1].empty())
                 return usageError(err, "--wav needs an OUTDIR");
@@ -104,17 +105,18 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return usageError(err, "unknown option '" + terminalSafe(a) + "'");
         }
     }
-    if (options.repair + options.undo + options.history > 1)
-        return usageError(err, "--repair, --undo and --history go one at a time");
     if ((options.force || options.loud) && !options.wavFolder)
         return usageError(err, "--force and --loud go with --wav");
-    if (options.wavFolder && (options.undo || options.history))
+    const bool journalOnly =
+        options.mode == Options::Mode::Undo || options.mode == Options::Mode::History;
+    if (options.wavFolder && journalOnly)
         return usageError(err, "--wav goes with the check or --repair");
     FileJournal journal(fs, journalFile);
-    if (options.history) return runHistory(options, out, err, fs, journal.path());
+    if (options.mode == Options::Mode::History)
+        return runHistory(options, out, err, fs, journal.path());
     // With no PATH, the folder it is run in, as the window works on the one it is started in.
     if (options.paths.empty()) options.paths.push_back(".");
-    if (options.undo) return runUndo(options, out, err, fs, journal);
+    if (options.mode == Options::Mode::Undo) return runUndo(options, out, err, fs, journal);
     if (options.wavFolder) {
         try {
             fs.makeFolder(*options.wavFolder);
@@ -130,8 +132,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const auto found = [&](Row row) {
         tally.add(row);
         // The summary counts every file; the rows may leave out those with nothing to do.
-        const std::string_view state = stateName(row);
-        if (options.problems && (state == "sound" || state == "not-a-tape")) return;
+        const RowState state = rowState(row);
+        if (options.problems && (state == RowState::Sound || state == RowState::NotATape)) return;
         if (options.json) {
             out << jsonLine(row) << '\n';
         } else if (options.wavFolder) {

@@ -21,6 +21,23 @@ std::vector<JournalRecord> readRecords(FileSystem& fs, const NativeName& journal
     });
 }
 
+// What an undo did of one file, as its line and its JSON name it.
+enum class Result { Restored, Kept, Nothing, Error };
+
+const char* resultName(Result r) {
+    switch (r) {
+        case Result::Restored:
+            return "restored";
+        case Result::Kept:
+            return "kept";
+        case Result::Nothing:
+            return "nothing";
+        case Result::Error:
+            break;
+    }
+    return "error";
+}
+
 // The paths the command line names, in the order given, each once.
 std::vector<NativeName> namedPaths(FileSystem& fs, const Options& options,
                                    const JournalIndex& index) {
@@ -55,27 +72,27 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
         FolderWalk folders(fs);
         for (const NativeName& path : paths) {
             const std::vector<const JournalRecord*> standing = index.standing(path);
-            std::string result = "nothing";
+            Result result = Result::Nothing;
             std::string reason;
             int error = 0;
             if (!standing.empty()) {
                 try {
                     const Undone undone = undoRepair(fs, journal, *standing.back(), folders);
-                    result = undone == Undone::Restored ? "restored" : "kept";
+                    result = undone == Undone::Restored ? Result::Restored : Result::Kept;
                     if (undone != Undone::Restored) reason = undoneName(undone);
                 } catch (const JournalError&) {
                     throw;
                 } catch (const RunError& e) {
-                    result = "error";
+                    result = Result::Error;
                     error = e.number();
                 }
             }
-            if (result == "kept") status = std::max(status, 1);
-            if (result == "error") status = 2;
+            if (result == Result::Kept) status = std::max(status, 1);
+            if (result == Result::Error) status = 2;
             if (options.json) {
                 std::string s = "{";
                 appendPathJson(s, path);
-                s.append(", \"result\": \"").append(result).append("\"");
+                s.append(", \"result\": \"").append(resultName(result)).append("\"");
                 s.append(", \"reason\": ").append(reason.empty() ? "null" : jsonString(reason));
                 if (error) {
                     s.append(", \"error\": ").append(std::to_string(error));
@@ -89,7 +106,7 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
                 out << s << "}\n";
                 continue;
             }
-            std::string line = result == "nothing" ? "nothing to undo" : result;
+            std::string line = result == Result::Nothing ? "nothing to undo" : resultName(result);
             line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
             line.append(printable(path));
             if (!reason.empty()) line.append(": ").append(reason);

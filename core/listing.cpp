@@ -37,11 +37,11 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
 }
 
 Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
-                      FileSystem::Handle folder) {
+                      FolderHandle folder) {
     using Kind = DirectoryEntry::Kind;
     std::vector<NativeName> names;
     Listing listing;
-    FileSystem::Handle directory = 0;
+    ListingHandle directory;
     bool open = false;
     try {
         directory = fs.openDirectoryIn(folder, name);

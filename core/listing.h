@@ -41,11 +41,7 @@ struct Listing {
 // The regular files (or links to them) in a directory (`name` in `folder`) that the file list
 // takes, by their bare names; its sub-folders too when asked for.
 Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
-                      FileSystem::Handle folder = FileSystem::kWorkingFolder);
-
-inline Listing listWorkingDirectory(FileSystem& fs = platformFileSystem()) {
-    return listDirectory(fs, ".", false);
-}
+                      FolderHandle folder = FileSystem::kWorkingFolder);
 
 // The folder a window works in: held open from its start until the window goes, so that its
 // runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.
@@ -63,7 +59,7 @@ struct RunFolder {
         fs_ = &fs;
     }
 
-    FileSystem::Handle handle = FileSystem::kWorkingFolder;
+    FolderHandle handle = FileSystem::kWorkingFolder;
 
 private:
     FileSystem* fs_ = nullptr;  // the file system the folder is held in, once it is

@@ -31,7 +31,7 @@ void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record
     file.close();
 }
 
-NativeName recordedPath(FileSystem& fs, FileSystem::Handle folder, const NativeName& name) {
+NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& name) {
     if (folder != FileSystem::kWorkingFolder) return joinPath(fs.folderPath(folder), name);
     // A name from the working folder may be a path of its own ("tapes/AS.CAS", "../x.cas"):
     // its folder is named where it is, as the system names it.
@@ -71,7 +71,7 @@ void putFields(std::vector<std::uint8_t>& bytes, const SizeFields& f) {
             bytes[static_cast<std::size_t>(at)] = value;
 }
 
-Checked readHeader(FileSystem& fs, const NativeName& name, FileSystem::Handle folder) {
+Checked readHeader(FileSystem& fs, const NativeName& name, FolderHandle folder) {
     Checked c;
     OpenFile file(fs, name, Access::Read, folder);
     c.status = file.status();
@@ -97,7 +97,7 @@ Verdict judge(const Header& header, std::int64_t length) {
 }
 
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked, FileSystem::Handle folder) {
+                    const Checked& checked, FolderHandle folder) {
     // Every new byte is known before the file is opened for writing, so a length the header
     // cannot hold (error 6) leaves the file untouched.
     const SizeFields fixed = canonicalFields(checked.status.length);

@@ -18,7 +18,7 @@ struct Checked {
 // Opens the file for reading only, takes its status and reads its header in one go, and closes
 // it: a sound file is never opened for writing, so a read-only one passes and its time stays.
 Checked readHeader(FileSystem& fs, const NativeName& name,
-                   FileSystem::Handle folder = FileSystem::kWorkingFolder);
+                   FolderHandle folder = FileSystem::kWorkingFolder);
 
 // What a file's header says of it.
 enum class State {
@@ -51,10 +51,10 @@ Verdict judge(const Header& header, std::int64_t length);
 // nothing written. The length changed during the writes: RunError(57). The record names the
 // file by where its folder is at that moment, whatever the run was given.
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
-                    const Checked& checked, FileSystem::Handle folder = FileSystem::kWorkingFolder);
+                    const Checked& checked, FolderHandle folder = FileSystem::kWorkingFolder);
 
 // The full path of `name` in `folder` where the folder is now: the path the journal keeps.
-NativeName recordedPath(FileSystem& fs, FileSystem::Handle folder, const NativeName& name);
+NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& name);
 
 // A whole tape file, read through the handle that is to write it: at most 65,679 bytes.
 struct WholeFile {

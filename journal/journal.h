@@ -71,7 +71,7 @@ private:
     Clock clock_;
     void open();
 
-    std::optional<FileSystem::Handle> file_;
+    std::optional<FileHandle> file_;
     bool locked_ = false;
     bool unsynced_ = false;
     std::int64_t second_ = 0;

@@ -103,7 +103,7 @@ void FolderWalk::keep(std::size_t n) {
     }
 }
 
-FileSystem::Handle FolderWalk::open(const NativeName& folder) {
+FolderHandle FolderWalk::open(const NativeName& folder) {
     const std::size_t root = rootLength(folder);
     if (root == 0) throw RunError(kPathFileAccess);
     std::vector<NativeName> parts{folder.substr(0, root)};
@@ -116,7 +116,7 @@ FileSystem::Handle FolderWalk::open(const NativeName& folder) {
     while (same < chain_.size() && same < parts.size() && chain_[same].first == parts[same]) ++same;
     keep(same);
     for (std::size_t i = chain_.size(); i < parts.size(); ++i) {
-        const FileSystem::Handle parent =
+        const FolderHandle parent =
             chain_.empty() ? FileSystem::kWorkingFolder : chain_.back().second;
         chain_.emplace_back(parts[i], fs_.openFolder(parent, parts[i]));
     }

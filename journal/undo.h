@@ -66,12 +66,12 @@ public:
     ~FolderWalk() { keep(0); }
 
     // The folder of a full path in normal form, held; failures as FileSystem::openFolder's.
-    FileSystem::Handle open(const NativeName& folder);
+    FolderHandle open(const NativeName& folder);
 
 private:
     void keep(std::size_t n);
     FileSystem& fs_;
-    std::vector<std::pair<NativeName, FileSystem::Handle>> chain_;  // the root first
+    std::vector<std::pair<NativeName, FolderHandle>> chain_;  // the root first
 };
 
 // Takes back one repair: the fields it found are written back, once journalled, only where the

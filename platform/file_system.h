@@ -44,44 +44,53 @@ struct DirectoryEntry {
     Kind kind;
 };
 
+// The three kinds of thing the port opens, each a type of its own, so that a folder closed as a
+// file, or a listing read as one, does not compile.
+template <class Kind>
+struct SystemHandle {
+    std::intptr_t value = 0;
+    friend bool operator==(SystemHandle, SystemHandle) = default;
+};
+using FileHandle = SystemHandle<struct FileKind>;
+using FolderHandle = SystemHandle<struct FolderKind>;
+using ListingHandle = SystemHandle<struct ListingKind>;
+
 // Platform file access, one small table of operations. Every operation reports a failure by
 // throwing RunError with its number; tests wrap a real table to inject a failure.
 class FileSystem {
 public:
-    using Handle = std::intptr_t;
     enum class Access { Read, Write };
 
     virtual ~FileSystem() = default;
 
     // Where a name is opened from: the working folder, or a folder held by openFolder.
-    static constexpr Handle kWorkingFolder = -1;
+    static constexpr FolderHandle kWorkingFolder{-1};
 
     // Opens an existing file in `folder` without creating, truncating or blocking on it.
-    virtual Handle openIn(Handle folder, const NativeName& name, Access access) = 0;
-    Handle open(const NativeName& name, Access access) {
-        return openIn(kWorkingFolder, name, access);
-    }
+    virtual FileHandle openIn(FolderHandle folder, const NativeName& name, Access access) = 0;
 
     // A folder held open for names to be opened in, so that a run keeps to the folder it began
     // in, renamed or not. From the working folder `name` is a path as a person gives it, links
     // followed; in a held folder it is an entry, and a link (or anything else put in the
     // folder's place since it was listed) is refused with 75, never followed. Failures as a
     // directory's.
-    virtual Handle openFolder(Handle parent, const NativeName& name) = 0;
+    virtual FolderHandle openFolder(FolderHandle parent, const NativeName& name) = 0;
     // Never fails.
-    virtual void closeFolder(Handle folder) = 0;
+    virtual void closeFolder(FolderHandle folder) = 0;
     // The full path of a held folder where it is now, as the system names it (renamed since it
     // was opened: its new name; on Windows in the letter case the file system keeps), so that
     // a record names the place a file really is. The working folder too.
-    virtual NativeName folderPath(Handle folder) = 0;
+    virtual NativeName folderPath(FolderHandle folder) = 0;
     // Which file is open, and its length; a file that is not regular is refused here.
-    virtual FileStatus status(Handle file) = 0;
+    virtual FileStatus status(FileHandle file) = 0;
     // Reads up to out.size() bytes at offset; returns how many there were before the end.
-    virtual std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) = 0;
-    virtual void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+    virtual std::size_t readAt(FileHandle file, std::int64_t offset,
+                               std::span<std::uint8_t> out) = 0;
+    virtual void writeAt(FileHandle file, std::int64_t offset,
+                         std::span<const std::uint8_t> bytes) = 0;
     // Sets the time the file's bytes were last written (as FileStatus::modified counts it).
-    virtual void setModified(Handle file, std::int64_t modified) = 0;
-    virtual void close(Handle file) = 0;
+    virtual void setModified(FileHandle file, std::int64_t modified) = 0;
+    virtual void close(FileHandle file) = 0;
 
     // Whether a path names a folder, following links as a path given by a person is.
     virtual bool isFolder(const NativeName& path) = 0;
@@ -89,33 +98,32 @@ public:
     // Reading a directory, by its name in `folder` ("." for the folder itself). A failure to
     // open or to read it on is reported as 70 when reading it is not permitted, 57 for an I/O
     // error, 75 otherwise; the end of the directory is no failure.
-    virtual Handle openDirectoryIn(Handle folder, const NativeName& name) = 0;
-    Handle openDirectory(const NativeName& path) { return openDirectoryIn(kWorkingFolder, path); }
-    virtual std::optional<DirectoryEntry> nextEntry(Handle directory) = 0;
+    virtual ListingHandle openDirectoryIn(FolderHandle folder, const NativeName& name) = 0;
+    virtual std::optional<DirectoryEntry> nextEntry(ListingHandle directory) = 0;
     // What an entry of kind Follow is: File when it is a regular file or a link to one, Folder
     // when it is a folder itself, Other for anything else (a dangling link, a link to a folder).
-    virtual DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) = 0;
+    virtual DirectoryEntry::Kind resolve(ListingHandle directory, const NativeName& name) = 0;
     // Never fails: everything was read by then.
-    virtual void closeDirectory(Handle directory) = 0;
+    virtual void closeDirectory(ListingHandle directory) = 0;
 
     // A file written only at its end, that several programs may append to at once, and read:
     // the journal. Creates the file (only its owner may read it) and its missing folders
     // (likewise). Failures report 70 when not permitted, 61 for want of space, 75 for a folder
     // on the way that is a file, and otherwise as an open does.
-    virtual Handle openForAppend(const NativeName& path) = 0;
+    virtual FileHandle openForAppend(const NativeName& path) = 0;
     // All the bytes in one append, which another program's append never splits.
-    virtual void append(Handle file, std::span<const std::uint8_t> bytes) = 0;
+    virtual void append(FileHandle file, std::span<const std::uint8_t> bytes) = 0;
     // Onto the disk, past a power cut.
-    virtual void sync(Handle file) = 0;
+    virtual void sync(FileHandle file) = 0;
     // Waits for the journal to be this program's: shared among runs that only append, or
     // exclusive for an undo, which decides from what the journal holds. Held until unlock or
     // until the file is closed.
-    virtual void lock(Handle file, bool exclusive) = 0;
-    virtual void unlock(Handle file) = 0;
+    virtual void lock(FileHandle file, bool exclusive) = 0;
+    virtual void unlock(FileHandle file) = 0;
 
     // A new file to write, or with `replace` one emptied in its place; never a link's target.
     // An existing file without `replace` is 58.
-    virtual Handle create(const NativeName& path, bool replace) = 0;
+    virtual FileHandle create(const NativeName& path, bool replace) = 0;
     // A folder and any of its missing parents; one that exists is no failure.
     virtual void makeFolder(const NativeName& path) = 0;
     // Puts the file `from` in the place of `to`, in one step: with `replace` whatever is there
@@ -160,10 +168,10 @@ std::filesystem::path nativePath(const NativeName& name);
 class OpenFile {
 public:
     OpenFile(FileSystem& fs, const NativeName& name, FileSystem::Access access,
-             FileSystem::Handle folder = FileSystem::kWorkingFolder)
+             FolderHandle folder = FileSystem::kWorkingFolder)
         : OpenFile(fs, fs.openIn(folder, name, access)) {}
     // A file opened otherwise (created, opened for appending), closed on every path from here.
-    OpenFile(FileSystem& fs, FileSystem::Handle adopted) : fs_(fs), handle_(adopted), open_(true) {}
+    OpenFile(FileSystem& fs, FileHandle adopted) : fs_(fs), handle_(adopted), open_(true) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile();
@@ -179,30 +187,30 @@ public:
     void setModified(std::int64_t modified) { fs_.setModified(handle_, modified); }
     void close();
     // Keeps the file open past this object: the handle is the caller's to close.
-    FileSystem::Handle release() {
+    FileHandle release() {
         open_ = false;
         return handle_;
     }
 
 private:
     FileSystem& fs_;
-    FileSystem::Handle handle_;
+    FileHandle handle_;
     bool open_;
 };
 
 // A folder held open (see FileSystem::openFolder) for as long as this lives.
 class HeldFolder {
 public:
-    HeldFolder(FileSystem& fs, FileSystem::Handle parent, const NativeName& name)
+    HeldFolder(FileSystem& fs, FolderHandle parent, const NativeName& name)
         : fs_(fs), handle_(fs.openFolder(parent, name)) {}
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
     ~HeldFolder() { fs_.closeFolder(handle_); }
-    FileSystem::Handle handle() const { return handle_; }
+    FolderHandle handle() const { return handle_; }
 
 private:
     FileSystem& fs_;
-    FileSystem::Handle handle_;
+    FolderHandle handle_;
 };
 
 }  // namespace vorlind

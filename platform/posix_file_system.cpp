@@ -19,15 +19,19 @@ namespace vorlind {
 
 namespace {
 
-int fd(FileSystem::Handle h) {
-    return static_cast<int>(h);
+int fd(FileHandle h) {
+    return static_cast<int>(h.value);
 }
 
-DIR* dir(FileSystem::Handle h) {
-    return reinterpret_cast<DIR*>(h);
+int fd(FolderHandle h) {
+    return static_cast<int>(h.value);
 }
 
-int at(FileSystem::Handle folder) {
+DIR* dir(ListingHandle h) {
+    return reinterpret_cast<DIR*>(h.value);
+}
+
+int at(FolderHandle folder) {
     return folder == FileSystem::kWorkingFolder ? AT_FDCWD : fd(folder);
 }
 
@@ -85,7 +89,7 @@ NativeName climbedPath(int folder) {
 
 class PosixFileSystem final : public FileSystem {
 public:
-    Handle openIn(Handle folder, const NativeName& name, Access access) override {
+    FileHandle openIn(FolderHandle folder, const NativeName& name, Access access) override {
         // O_NONBLOCK keeps a FIFO or device swapped in under a listed name from hanging the run;
         // without O_CREAT a file deleted since the listing is reported, never created again.
         // A file to be written is read too, through the same descriptor, just before the write.
@@ -95,10 +99,10 @@ public:
             f = ::openat(at(folder), name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw openError(errno);
-        return f;
+        return FileHandle{f};
     }
 
-    Handle openFolder(Handle parent, const NativeName& name) override {
+    FolderHandle openFolder(FolderHandle parent, const NativeName& name) override {
         const bool entry = parent != kWorkingFolder;
         // O_PATH: holding a folder needs only the right to pass through it, as entering it did;
         // one that may not be read is then refused where it is listed.
@@ -107,7 +111,7 @@ public:
             f = ::openat(at(parent), name.c_str(),
                          O_PATH | O_DIRECTORY | O_CLOEXEC | (entry ? O_NOFOLLOW : 0));
         } while (f < 0 && errno == EINTR);
-        if (f >= 0) return f;
+        if (f >= 0) return FolderHandle{f};
         // A link to a folder (with O_PATH the link itself, no folder), or a file put in the
         // folder's place.
         if (entry && (errno == ELOOP || errno == ENOTDIR)) throw RunError(kPathFileAccess, errno);
@@ -115,9 +119,9 @@ public:
         throw entry ? directoryError(errno) : openError(errno);
     }
 
-    void closeFolder(Handle folder) override { ::close(fd(folder)); }
+    void closeFolder(FolderHandle folder) override { ::close(fd(folder)); }
 
-    NativeName folderPath(Handle folder) override {
+    NativeName folderPath(FolderHandle folder) override {
         if (folder == kWorkingFolder) return resolvedWorkingFolder();
         // The kernel's name of the folder the descriptor holds, wherever it was moved to.
         char link[32];
@@ -133,7 +137,7 @@ public:
         return path;
     }
 
-    FileStatus status(Handle file) override {
+    FileStatus status(FileHandle file) override {
         struct stat st;
         if (::fstat(fd(file), &st) != 0) throw ioError(errno);
         if (!S_ISREG(st.st_mode)) throw RunError(kPathFileAccess);
@@ -143,14 +147,14 @@ public:
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
     }
 
-    void setModified(Handle file, std::int64_t modified) override {
+    void setModified(FileHandle file, std::int64_t modified) override {
         const timespec times[2] = {{0, UTIME_OMIT},
                                    {static_cast<time_t>(modified / 1'000'000'000),
                                     static_cast<long>(modified % 1'000'000'000)}};
         if (::futimens(fd(file), times) != 0) throw ioError(errno);
     }
 
-    std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> out) override {
         std::size_t done = 0;
         while (done < out.size()) {
             const ssize_t n = ::pread(fd(file), out.data() + done, out.size() - done,
@@ -163,7 +167,8 @@ public:
         return done;
     }
 
-    void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    void writeAt(FileHandle file, std::int64_t offset,
+                 std::span<const std::uint8_t> bytes) override {
         std::size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::pwrite(fd(file), bytes.data() + done, bytes.size() - done,
@@ -174,7 +179,7 @@ public:
         }
     }
 
-    void close(Handle file) override {
+    void close(FileHandle file) override {
         // A close interrupted by a signal has still released the descriptor on Linux; retrying
         // could close a descriptor opened meanwhile, so EINTR counts as closed.
         if (::close(fd(file)) != 0 && errno != EINTR) throw ioError(errno);
@@ -185,7 +190,7 @@ public:
         return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    Handle openDirectoryIn(Handle folder, const NativeName& name) override {
+    ListingHandle openDirectoryIn(FolderHandle folder, const NativeName& name) override {
         // A descriptor of its own, since closedir closes the one it reads.
         int f;
         do {
@@ -198,10 +203,10 @@ public:
             ::close(f);
             throw directoryError(err);
         }
-        return reinterpret_cast<Handle>(d);
+        return ListingHandle{reinterpret_cast<std::intptr_t>(d)};
     }
 
-    std::optional<DirectoryEntry> nextEntry(Handle directory) override {
+    std::optional<DirectoryEntry> nextEntry(ListingHandle directory) override {
         // readdir gives no entry both at the end and on a failure; only errno tells them apart.
         errno = 0;
         const dirent* e = ::readdir(dir(directory));
@@ -218,7 +223,7 @@ public:
         return DirectoryEntry{NativeName(name), kind};
     }
 
-    DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override {
+    DirectoryEntry::Kind resolve(ListingHandle directory, const NativeName& name) override {
         using Kind = DirectoryEntry::Kind;
         if (name == "." || name == "..") return Kind::Other;
         const int at = ::dirfd(dir(directory));
@@ -243,9 +248,9 @@ public:
         }
     }
 
-    void closeDirectory(Handle directory) override { ::closedir(dir(directory)); }
+    void closeDirectory(ListingHandle directory) override { ::closedir(dir(directory)); }
 
-    Handle openForAppend(const NativeName& path) override {
+    FileHandle openForAppend(const NativeName& path) override {
         makeFolders(path.substr(0, path.find_last_of('/') + 1), 0700);
         int f;
         do {
@@ -253,10 +258,10 @@ public:
                        O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw createError(errno);
-        return f;
+        return FileHandle{f};
     }
 
-    void append(Handle file, std::span<const std::uint8_t> bytes) override {
+    void append(FileHandle file, std::span<const std::uint8_t> bytes) override {
         // One write, whole or not at all as far as other appenders go; a short one (the disk
         // filling up) leaves a torn line, which the next opening closes with a line break.
         ssize_t n;
@@ -267,11 +272,11 @@ public:
         if (static_cast<std::size_t>(n) != bytes.size()) throw RunError(kDiskFull);
     }
 
-    void sync(Handle file) override {
+    void sync(FileHandle file) override {
         if (::fsync(fd(file)) != 0) throw ioError(errno);
     }
 
-    void lock(Handle file, bool exclusive) override {
+    void lock(FileHandle file, bool exclusive) override {
         int r;
         do {
             r = ::flock(fd(file), exclusive ? LOCK_EX : LOCK_SH);
@@ -279,9 +284,9 @@ public:
         if (r != 0) throw ioError(errno);
     }
 
-    void unlock(Handle file) override { ::flock(fd(file), LOCK_UN); }
+    void unlock(FileHandle file) override { ::flock(fd(file), LOCK_UN); }
 
-    Handle create(const NativeName& path, bool replace) override {
+    FileHandle create(const NativeName& path, bool replace) override {
         // A link planted under the name is not followed: the file written is the one named.
         const int how = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                         (replace ? O_TRUNC : O_EXCL);
@@ -291,12 +296,12 @@ public:
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw errno == EEXIST ? RunError(kFileExists, errno) : createError(errno);
         try {
-            status(f);  // a FIFO or device under the name is no file to fill
+            status(FileHandle{f});  // a FIFO or device under the name is no file to fill
         } catch (...) {
             ::close(f);
             throw;
         }
-        return f;
+        return FileHandle{f};
     }
 
     void makeFolder(const NativeName& path) override { makeFolders(joinPath(path, ""), 0777); }

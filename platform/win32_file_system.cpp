@@ -16,8 +16,8 @@ namespace vorlind {
 
 namespace {
 
-HANDLE handle(FileSystem::Handle h) {
-    return reinterpret_cast<HANDLE>(h);
+HANDLE handle(FileHandle h) {
+    return reinterpret_cast<HANDLE>(h.value);
 }
 
 OVERLAPPED at(std::int64_t offset) {
@@ -35,8 +35,8 @@ struct Search {
     bool pending = false;
 };
 
-Search* search(FileSystem::Handle h) {
-    return reinterpret_cast<Search*>(h);
+Search* search(ListingHandle h) {
+    return reinterpret_cast<Search*>(h.value);
 }
 
 // A folder held open: the system's handle, opened without letting it be deleted or renamed
@@ -47,12 +47,12 @@ struct HeldDirectory {
     NativeName path;
 };
 
-HeldDirectory* held(FileSystem::Handle h) {
-    return reinterpret_cast<HeldDirectory*>(h);
+HeldDirectory* held(FolderHandle h) {
+    return reinterpret_cast<HeldDirectory*>(h.value);
 }
 
 // A name in a folder, as a path from the working folder.
-NativeName nameIn(FileSystem::Handle folder, const NativeName& name) {
+NativeName nameIn(FolderHandle folder, const NativeName& name) {
     if (folder == FileSystem::kWorkingFolder) return name;
     return name == "." ? held(folder)->path : joinPath(held(folder)->path, name);
 }
@@ -101,7 +101,7 @@ RunError openFailure(const std::wstring& wide, RunError (*otherwise)(SystemCode)
 
 class Win32FileSystem final : public FileSystem {
 public:
-    Handle openIn(Handle folder, const NativeName& name, Access access) override {
+    FileHandle openIn(FolderHandle folder, const NativeName& name, Access access) override {
         const std::wstring wide = systemPath(nameIn(folder, name));
         // Reading lets others read and write alongside; writing lets them only read. A program
         // that holds the file without sharing it makes the open fail: error 70.
@@ -111,10 +111,10 @@ public:
                                  read ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, openError);
-        return reinterpret_cast<Handle>(h);
+        return FileHandle{reinterpret_cast<std::intptr_t>(h)};
     }
 
-    Handle openFolder(Handle parent, const NativeName& name) override {
+    FolderHandle openFolder(FolderHandle parent, const NativeName& name) override {
         const bool entry = parent != kWorkingFolder;
         auto folder = std::make_unique<HeldDirectory>();
         folder->path = entry ? joinPath(held(parent)->path, name) : absolutePath(name);
@@ -136,15 +136,15 @@ public:
             // A file named where a folder is asked for; an entry's is a swap since its listing.
             throw RunError(entry ? kPathFileAccess : kNotAFolder);
         }
-        return reinterpret_cast<Handle>(folder.release());
+        return FolderHandle{reinterpret_cast<std::intptr_t>(folder.release())};
     }
 
-    void closeFolder(Handle folder) override {
+    void closeFolder(FolderHandle folder) override {
         std::unique_ptr<HeldDirectory> f(held(folder));
         ::CloseHandle(f->handle);
     }
 
-    NativeName folderPath(Handle folder) override {
+    NativeName folderPath(FolderHandle folder) override {
         if (folder == kWorkingFolder) return absolutePath(".");
         // The name the file system keeps, in its own letter case, wherever the folder is now.
         HANDLE h = held(folder)->handle;
@@ -172,7 +172,7 @@ public:
     // file, as does its length. GetFileInformationByHandle would give the volume's serial number
     // too, but Wine asks another process for it: 185 microseconds a call against 2, three calls
     // for each repaired file, more than all the file work. So the volume is left out of the id.
-    FileStatus status(Handle file) override {
+    FileStatus status(FileHandle file) override {
         HANDLE h = handle(file);
         if (::GetFileType(h) != FILE_TYPE_DISK) throw RunError(kPathFileAccess);
         FILE_INTERNAL_INFORMATION number{};
@@ -186,13 +186,13 @@ public:
                           (times.LastWriteTime.QuadPart - kTicksTo1970) * 100};
     }
 
-    void setModified(Handle file, std::int64_t modified) override {
+    void setModified(FileHandle file, std::int64_t modified) override {
         const auto ticks = static_cast<std::uint64_t>(modified / 100 + kTicksTo1970);
         FILETIME t{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
         if (!::SetFileTime(handle(file), nullptr, nullptr, &t)) throw ioError(::GetLastError());
     }
 
-    std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override {
+    std::size_t readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> out) override {
         std::size_t done = 0;
         while (done < out.size()) {
             OVERLAPPED o = at(offset + static_cast<std::int64_t>(done));
@@ -208,7 +208,8 @@ public:
         return done;
     }
 
-    void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    void writeAt(FileHandle file, std::int64_t offset,
+                 std::span<const std::uint8_t> bytes) override {
         std::size_t done = 0;
         while (done < bytes.size()) {
             OVERLAPPED o = at(offset + static_cast<std::int64_t>(done));
@@ -221,7 +222,7 @@ public:
         }
     }
 
-    void close(Handle file) override {
+    void close(FileHandle file) override {
         if (!::CloseHandle(handle(file))) throw ioError(::GetLastError());
     }
 
@@ -230,7 +231,7 @@ public:
         return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    Handle openDirectoryIn(Handle folder, const NativeName& name) override {
+    ListingHandle openDirectoryIn(FolderHandle folder, const NativeName& name) override {
         auto s = std::make_unique<Search>();
         // Every name, matched later by its long form: a "*.cas" pattern would also match names
         // such as "long.cass" through their 8.3 short names.
@@ -245,10 +246,10 @@ public:
         } else {
             s->pending = true;
         }
-        return reinterpret_cast<Handle>(s.release());
+        return ListingHandle{reinterpret_cast<std::intptr_t>(s.release())};
     }
 
-    std::optional<DirectoryEntry> nextEntry(Handle directory) override {
+    std::optional<DirectoryEntry> nextEntry(ListingHandle directory) override {
         Search& s = *search(directory);
         if (s.find == INVALID_HANDLE_VALUE) return std::nullopt;
         if (!s.pending) {
@@ -274,16 +275,16 @@ public:
     }
 
     // The search tells every entry's kind, so no entry is of kind Follow.
-    DirectoryEntry::Kind resolve(Handle, const NativeName&) override {
+    DirectoryEntry::Kind resolve(ListingHandle, const NativeName&) override {
         return DirectoryEntry::Kind::Other;
     }
 
-    void closeDirectory(Handle directory) override {
+    void closeDirectory(ListingHandle directory) override {
         std::unique_ptr<Search> s(search(directory));
         if (s->find != INVALID_HANDLE_VALUE) ::FindClose(s->find);
     }
 
-    Handle openForAppend(const NativeName& path) override {
+    FileHandle openForAppend(const NativeName& path) override {
         // Its folders are made one by one, so they must be parted by '\\' from the root on.
         const std::wstring wide = longPathForm(fullPath(widen(path)));
         makeFolders(wide);
@@ -293,17 +294,17 @@ public:
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, createError);
-        return reinterpret_cast<Handle>(h);
+        return FileHandle{reinterpret_cast<std::intptr_t>(h)};
     }
 
-    void append(Handle file, std::span<const std::uint8_t> bytes) override {
+    void append(FileHandle file, std::span<const std::uint8_t> bytes) override {
         DWORD n = 0;
         if (!::WriteFile(handle(file), bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr))
             throw ioError(::GetLastError());
         if (n != bytes.size()) throw RunError(kDiskFull);
     }
 
-    void sync(Handle file) override {
+    void sync(FileHandle file) override {
         if (!::FlushFileBuffers(handle(file))) throw ioError(::GetLastError());
     }
 
@@ -311,20 +312,20 @@ public:
     // so one over the records would stop other programs' appends and reads.
     static constexpr DWORD kLockOffsetHigh = 0x40000000;
 
-    void lock(Handle file, bool exclusive) override {
+    void lock(FileHandle file, bool exclusive) override {
         OVERLAPPED o{};
         o.OffsetHigh = kLockOffsetHigh;
         if (!::LockFileEx(handle(file), exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &o))
             throw ioError(::GetLastError());
     }
 
-    void unlock(Handle file) override {
+    void unlock(FileHandle file) override {
         OVERLAPPED o{};
         o.OffsetHigh = kLockOffsetHigh;
         ::UnlockFileEx(handle(file), 0, 1, 0, &o);
     }
 
-    Handle create(const NativeName& path, bool replace) override {
+    FileHandle create(const NativeName& path, bool replace) override {
         const std::wstring wide = systemPath(path);
         HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
                                  replace ? CREATE_ALWAYS : CREATE_NEW,
@@ -334,7 +335,7 @@ public:
                 throw RunError(kFileExists, ERROR_FILE_EXISTS);
             throw openFailure(wide, createError);
         }
-        return reinterpret_cast<Handle>(h);
+        return FileHandle{reinterpret_cast<std::intptr_t>(h)};
     }
 
     void makeFolder(const NativeName& path) override {

@@ -260,7 +260,7 @@ NativeName temporaryName(const NativeName& wav) {
 
 std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
                                                  const NativeName& wav, bool replace, bool loud,
-                                                 FileSystem::Handle folder) {
+                                                 FolderHandle folder) {
     std::vector<std::uint8_t> contents;
     {
         OpenFile file(fs, name, FileSystem::Access::Read, folder);
@@ -277,7 +277,7 @@ std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeNam
     const std::vector<std::uint8_t> sound = tapeRecording(p, loud);
 
     NativeName temporary;
-    FileSystem::Handle created{};
+    FileHandle created{};
     for (int tries = 0;; ++tries) {
         temporary = temporaryName(wav);
         try {

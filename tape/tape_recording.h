@@ -73,9 +73,9 @@ private:
 // Returns what went on tape, or why nothing did; failures to read or write are RunErrors (58:
 // the WAV exists and `replace` was not given), UnfinishedRecording once the temporary file was
 // made.
-std::variant<Recorded, NotRecordable> recordTape(
-    FileSystem& fs, const NativeName& name, const NativeName& wav, bool replace, bool loud,
-    FileSystem::Handle folder = FileSystem::kWorkingFolder);
+std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
+                                                 const NativeName& wav, bool replace, bool loud,
+                                                 FolderHandle folder = FileSystem::kWorkingFolder);
 
 // The recording's name for a tape file's: its bare name with the ".cas" suffix, in any letter
 // case, replaced by ".wav" (added, where there is no such suffix).

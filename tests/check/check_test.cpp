@@ -60,7 +60,7 @@ class States : public Checker, public testing::WithParamInterface<StateCase> {};
 TEST_P(States, AreTheWindowsVerdictWithItsReason) {
     const auto& c = GetParam();
     writeFile("x.cas", c.contents);
-    const auto rows = rowsOf(Options{false, false, false, {"x.cas"}});
+    const auto rows = rowsOf(Options{.paths = {"x.cas"}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::string(stateName(rows[0])), c.state);
     EXPECT_EQ(rows[0].reason, c.reason);
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 TEST_F(Checker, FileThatCannotBeOpenedIsAnErrorWithItsNumber) {
-    const auto rows = rowsOf(Options{false, false, false, {"gone.cas"}});
+    const auto rows = rowsOf(Options{.paths = {"gone.cas"}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_STREQ(stateName(rows[0]), "error");
     EXPECT_EQ(rows[0].error, kFileNotFound);
@@ -279,7 +279,7 @@ TEST_F(Checker, RepairGoesOnAfterAnError) {
     writeFile("b.cas", test::brokenCas(600));
     test::FaultyFileSystem fs;
     fs.failOn(test::FaultyFileSystem::Op::OpenWrite, 1, kPermissionDenied);
-    const auto rows = rowsOf(Options{false, false, true, {"."}}, fs);
+    const auto rows = rowsOf(Options{.mode = Options::Mode::Repair, .paths = {"."}}, fs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_STREQ(stateName(rows[0]), "error");
     EXPECT_EQ(rows[0].error, kPermissionDenied);
@@ -299,7 +299,7 @@ TEST_F(Checker, FolderReadInPartIsAnError) {
             EXPECT_EQ(run({"."}, fs).status, 2);
             continue;
         }
-        const auto rows = rowsOf(Options{false, false, false, {"."}}, fs);
+        const auto rows = rowsOf(Options{.paths = {"."}}, fs);
         ASSERT_FALSE(rows.empty());
         EXPECT_TRUE(rows.back().folder);
         EXPECT_EQ(rows.back().error, kDeviceIo);
@@ -313,14 +313,15 @@ TEST_F(Checker, RecursiveTakesFilesFirstThenSubFoldersInOrder) {
          {"top/z.cas", "top/B/b.cas", "top/a/a.cas", "top/a/deep/d.cas", "top/.hidden/h.cas"})
         writeFile(file, test::soundCas(300));
     std::vector<std::string> paths;
-    for (const Row& r : rowsOf(Options{true, false, false, {"top"}})) paths.push_back(r.path);
+    for (const Row& r : rowsOf(Options{.recursive = true, .paths = {"top"}}))
+        paths.push_back(r.path);
     const std::string sep(1, joinPath("x", "y")[1]);
     EXPECT_EQ(paths,
               (std::vector<std::string>{"top" + sep + "z.cas", "top" + sep + "a" + sep + "a.cas",
                                         "top" + sep + "a" + sep + "deep" + sep + "d.cas",
                                         "top" + sep + "B" + sep + "b.cas"}));
     // Without --recursive, the folder's own files alone.
-    EXPECT_EQ(rowsOf(Options{false, false, false, {"top"}}).size(), 1u);
+    EXPECT_EQ(rowsOf(Options{.paths = {"top"}}).size(), 1u);
 }
 
 // The fixtures of the tests, checked by hand against their table in tests/data/README.md.

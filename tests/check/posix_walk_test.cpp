@@ -45,7 +45,8 @@ TEST_F(HeldFolders, RecursiveRepairNeverLeavesTheTree) {
         std::filesystem::create_directory_symlink("../outside", "top/a");
         swapped = true;
     };
-    const auto rows = rowsOf(Options{true, false, true, {"top"}}, fs);
+    const auto rows =
+        rowsOf(Options{.mode = Options::Mode::Repair, .recursive = true, .paths = {"top"}}, fs);
     ASSERT_TRUE(swapped);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].folder);
@@ -67,7 +68,7 @@ TEST_F(HeldFolders, FolderRenamedDuringTheRunIsStillTheOneRepaired) {
         std::filesystem::rename("tapes", "tapes-renamed");
         std::filesystem::rename("other", "tapes");
     };
-    const auto rows = rowsOf(Options{false, false, true, {"tapes"}}, fs);
+    const auto rows = rowsOf(Options{.mode = Options::Mode::Repair, .paths = {"tapes"}}, fs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_STREQ(stateName(rows[1]), "repaired");
     EXPECT_EQ(readFile("tapes-renamed/a.cas"), test::soundCas(500));

@@ -9,6 +9,7 @@
 #include "listing.h"
 #include "temp_dir.h"
 #include "unprivileged_user.h"
+#include "working_folder.h"
 
 namespace vorlind {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(DirectoryListing, TakesRegularCasFilesAndLinksToThemSortedIgnoringCase) {
     std::filesystem::create_symlink("target.bin", "link.cas");
     std::filesystem::create_symlink("missing.bin", "dangling.cas");
 
-    const auto entries = listWorkingDirectory().entries;
+    const auto entries = test::listWorkingDirectory().entries;
     std::vector<std::string> native, shown;
     for (const auto& e : entries) {
         native.push_back(e.native);

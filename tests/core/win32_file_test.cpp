@@ -14,6 +14,7 @@
 #include "one_file.h"
 #include "tape_file.h"
 #include "win32_names.h"
+#include "working_folder.h"
 
 namespace vorlind {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(OneFile, TapeBeyondMaxPathIsRepaired) {
 // What an open reported; nothing set when it did not fail.
 std::optional<test::Reported> opening(const char* name) {
     FileSystem& fs = platformFileSystem();
-    return test::reportedBy([&] { fs.close(fs.open(name, FileSystem::Access::Read)); });
+    return test::reportedBy([&] { fs.close(test::open(fs, name, FileSystem::Access::Read)); });
 }
 
 using test::ErrorNumbers;
@@ -207,7 +208,7 @@ TEST_F(Win32Listing, SkipsHiddenSystemDirectoriesAndShortNameMatches) {
     ::SetFileAttributesW(L"system.cas", FILE_ATTRIBUTE_SYSTEM);
     std::filesystem::create_directory("dir.cas");
     std::vector<std::string> names;
-    for (const auto& e : listWorkingDirectory().entries) names.push_back(e.native);
+    for (const auto& e : test::listWorkingDirectory().entries) names.push_back(e.native);
     EXPECT_EQ(names, (std::vector<std::string>{"A.CAS", "b.cas", "c.Cas"}));
 }
 

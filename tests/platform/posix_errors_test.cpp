@@ -16,6 +16,7 @@
 #include "file_system.h"
 #include "temp_dir.h"
 #include "unprivileged_user.h"
+#include "working_folder.h"
 
 namespace vorlind {
 namespace {
@@ -27,7 +28,7 @@ FileSystem& real() {
 }
 
 test::Reported opening(const std::string& name, Access access) {
-    return test::reportedBy([&] { real().close(real().open(name, access)); });
+    return test::reportedBy([&] { real().close(test::open(real(), name, access)); });
 }
 
 using test::ErrorNumbers;
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Taking the status of, reading, writing or closing an open file.
         SystemError{"NoSpace", Io, ENOSPC, kDiskFull,
                     []() -> std::optional<Reported> {
-                        const auto full = real().open("/dev/full", Access::Write);
+                        const auto full = test::open(real(), "/dev/full", Access::Write);
                         const std::uint8_t byte[1] = {0};
                         const Reported n = reportedBy([&] { real().writeAt(full, 0, byte); });
                         real().close(full);
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {
                             test::AsUnprivilegedUser user;
                             n = reportedBy(
-                                [] { real().closeDirectory(real().openDirectory(".")); });
+                                [] { real().closeDirectory(test::openDirectory(real(), ".")); });
                         }
                         ::chmod(".", 0755);
                         return n;

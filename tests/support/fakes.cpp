@@ -3,6 +3,7 @@
 #include "command3_click.h"
 #include "errors.h"
 #include "file1_click.h"
+#include "working_folder.h"
 
 namespace vorlind::test {
 
@@ -22,34 +23,34 @@ void FaultyFileSystem::count(Op op) {
     throw RunError(fault_->number);
 }
 
-FileSystem::Handle FaultyFileSystem::openIn(Handle folder, const NativeName& name, Access access) {
+FileHandle FaultyFileSystem::openIn(FolderHandle folder, const NativeName& name, Access access) {
     count(access == Access::Read ? Op::OpenRead : Op::OpenWrite);
     return real_.openIn(folder, name, access);
 }
 
-FileSystem::Handle FaultyFileSystem::openFolder(Handle parent, const NativeName& name) {
+FolderHandle FaultyFileSystem::openFolder(FolderHandle parent, const NativeName& name) {
     count(Op::OpenFolder);
     return real_.openFolder(parent, name);
 }
 
-FileStatus FaultyFileSystem::status(Handle file) {
+FileStatus FaultyFileSystem::status(FileHandle file) {
     count(Op::Status);
     return real_.status(file);
 }
 
-std::size_t FaultyFileSystem::readAt(Handle file, std::int64_t offset,
+std::size_t FaultyFileSystem::readAt(FileHandle file, std::int64_t offset,
                                      std::span<std::uint8_t> out) {
     count(Op::Read);
     return real_.readAt(file, offset, out);
 }
 
-void FaultyFileSystem::writeAt(Handle file, std::int64_t offset,
+void FaultyFileSystem::writeAt(FileHandle file, std::int64_t offset,
                                std::span<const std::uint8_t> bytes) {
     count(Op::Write);
     real_.writeAt(file, offset, bytes);
 }
 
-void FaultyFileSystem::close(Handle file) {
+void FaultyFileSystem::close(FileHandle file) {
     // A close that fails has still released the file, as the platforms do.
     try {
         count(Op::Close);
@@ -60,22 +61,22 @@ void FaultyFileSystem::close(Handle file) {
     real_.close(file);
 }
 
-FileSystem::Handle FaultyFileSystem::openDirectoryIn(Handle folder, const NativeName& name) {
+ListingHandle FaultyFileSystem::openDirectoryIn(FolderHandle folder, const NativeName& name) {
     count(Op::OpenDirectory);
     return real_.openDirectoryIn(folder, name);
 }
 
-NativeName FaultyFileSystem::folderPath(Handle folder) {
+NativeName FaultyFileSystem::folderPath(FolderHandle folder) {
     count(Op::FolderPath);
     return real_.folderPath(folder);
 }
 
-void FaultyFileSystem::setModified(Handle file, std::int64_t modified) {
+void FaultyFileSystem::setModified(FileHandle file, std::int64_t modified) {
     count(Op::SetModified);
     real_.setModified(file, modified);
 }
 
-void FaultyFileSystem::lock(Handle file, bool exclusive) {
+void FaultyFileSystem::lock(FileHandle file, bool exclusive) {
     count(Op::Lock);
     real_.lock(file, exclusive);
 }
@@ -90,12 +91,12 @@ void FaultyFileSystem::remove(const NativeName& path) {
     real_.remove(path);
 }
 
-std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(Handle directory) {
+std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(ListingHandle directory) {
     count(Op::NextEntry);
     return real_.nextEntry(directory);
 }
 
-DirectoryEntry::Kind FaultyFileSystem::resolve(Handle directory, const NativeName& name) {
+DirectoryEntry::Kind FaultyFileSystem::resolve(ListingHandle directory, const NativeName& name) {
     count(Op::Resolve);
     return real_.resolve(directory, name);
 }
@@ -106,22 +107,22 @@ void FakeFileList::setSelectedIndex(std::size_t index) {
     File1_Click(*ports);
 }
 
-FileSystem::Handle FaultyFileSystem::openForAppend(const NativeName& path) {
+FileHandle FaultyFileSystem::openForAppend(const NativeName& path) {
     count(Op::OpenForAppend);
     return real_.openForAppend(path);
 }
 
-void FaultyFileSystem::append(Handle file, std::span<const std::uint8_t> bytes) {
+void FaultyFileSystem::append(FileHandle file, std::span<const std::uint8_t> bytes) {
     count(Op::Append);
     real_.append(file, bytes);
 }
 
-void FaultyFileSystem::sync(Handle file) {
+void FaultyFileSystem::sync(FileHandle file) {
     count(Op::Sync);
     real_.sync(file);
 }
 
-FileSystem::Handle FaultyFileSystem::create(const NativeName& path, bool replace) {
+FileHandle FaultyFileSystem::create(const NativeName& path, bool replace) {
     count(Op::Create);
     return real_.create(path, replace);
 }

@@ -52,26 +52,27 @@ public:
     std::function<void(Op)> beforeCall;
     int calls(Op op) const;
 
-    Handle openIn(Handle folder, const NativeName& name, Access access) override;
-    Handle openFolder(Handle parent, const NativeName& name) override;
-    void closeFolder(Handle folder) override { real_.closeFolder(folder); }
-    NativeName folderPath(Handle folder) override;
-    void setModified(Handle file, std::int64_t modified) override;
-    FileStatus status(Handle file) override;
-    std::size_t readAt(Handle file, std::int64_t offset, std::span<std::uint8_t> out) override;
-    void writeAt(Handle file, std::int64_t offset, std::span<const std::uint8_t> bytes) override;
-    void close(Handle file) override;
+    FileHandle openIn(FolderHandle folder, const NativeName& name, Access access) override;
+    FolderHandle openFolder(FolderHandle parent, const NativeName& name) override;
+    void closeFolder(FolderHandle folder) override { real_.closeFolder(folder); }
+    NativeName folderPath(FolderHandle folder) override;
+    void setModified(FileHandle file, std::int64_t modified) override;
+    FileStatus status(FileHandle file) override;
+    std::size_t readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> out) override;
+    void writeAt(FileHandle file, std::int64_t offset,
+                 std::span<const std::uint8_t> bytes) override;
+    void close(FileHandle file) override;
     bool isFolder(const NativeName& path) override { return real_.isFolder(path); }
-    Handle openDirectoryIn(Handle folder, const NativeName& name) override;
-    std::optional<DirectoryEntry> nextEntry(Handle directory) override;
-    DirectoryEntry::Kind resolve(Handle directory, const NativeName& name) override;
-    void closeDirectory(Handle directory) override { real_.closeDirectory(directory); }
-    Handle openForAppend(const NativeName& path) override;
-    void append(Handle file, std::span<const std::uint8_t> bytes) override;
-    void sync(Handle file) override;
-    void lock(Handle file, bool exclusive) override;
-    void unlock(Handle file) override { real_.unlock(file); }
-    Handle create(const NativeName& path, bool replace) override;
+    ListingHandle openDirectoryIn(FolderHandle folder, const NativeName& name) override;
+    std::optional<DirectoryEntry> nextEntry(ListingHandle directory) override;
+    DirectoryEntry::Kind resolve(ListingHandle directory, const NativeName& name) override;
+    void closeDirectory(ListingHandle directory) override { real_.closeDirectory(directory); }
+    FileHandle openForAppend(const NativeName& path) override;
+    void append(FileHandle file, std::span<const std::uint8_t> bytes) override;
+    void sync(FileHandle file) override;
+    void lock(FileHandle file, bool exclusive) override;
+    void unlock(FileHandle file) override { real_.unlock(file); }
+    FileHandle create(const NativeName& path, bool replace) override;
     void makeFolder(const NativeName& path) override;
     void rename(const NativeName& from, const NativeName& to, bool replace) override;
     void remove(const NativeName& path) override;

@@ -129,9 +129,20 @@ passed=$((passed + 1))
 rm -rf "${work:?}"/*
 for args in "" "--choose-folder"; do
     [ -n "$args" ] && head -c 1000 /dev/zero > "$work/a.cas"
-    (cd "$work" && exec "${run_as[@]}" "$vorlind" $args 2>/dev/null) &
-    pid=$!
-    chooser=$(window 'CAS f.*jlok mapp') || fail "no folder chooser was shown (${args:-no argument})"
+    # The toolkit's own dialog keeps memory to the end, which a sanitizer's leak check would
+    # turn into status 1: the status is what is looked at here, the leaks by valgrind_run.
+    said=$(mktemp)
+    # As start does: an X server now and then turns a client away, and it is started again.
+    for attempt in 1 2 3; do
+        (cd "$work" && ASAN_OPTIONS=detect_leaks=0 exec "${run_as[@]}" "$vorlind" $args 2>"$said") &
+        pid=$!
+        chooser=$(window 'CAS f.*jlok mapp') && break
+        grep -q "could not connect to display" "$said" || break
+        wait "$pid" 2>/dev/null || true
+    done
+    [ -n "$chooser" ] ||
+        fail "no folder chooser was shown (${args:-no argument}): $(tail -n 5 "$said")"
+    rm -f "$said"
     press "$chooser" Escape
     await_end
     [ "$ended" -eq 0 ] || fail "the chooser cancelled ended with status $ended"

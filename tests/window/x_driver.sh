@@ -37,8 +37,8 @@ canonical() {
 is_sound() { [ "$(fields "$1")" = "$(canonical "$1")" ]; }
 zeros() { cmp -s "$1" <(head -c "$2" /dev/zero); }  # the file is $2 zero bytes
 
-# Waits for a top-level window whose title matches, and prints its id. $patience: tenths of a
-# second to wait.
+# Waits for a top-level window whose title matches, and prints its id; gives up at once when the
+# program ($pid) has ended. $patience: tenths of a second to wait.
 patience=300
 window() {
     local id
@@ -46,6 +46,7 @@ window() {
         if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) && [ -n "$id" ]; then
             echo "$id"; return 0
         fi
+        [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
         sleep 0.1
     done
     return 1
