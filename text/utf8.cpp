@@ -80,7 +80,7 @@ std::u16string utf16FromWtf8(std::string_view s) {
         // Leniently: a surrogate encoded alone is what WTF-8 is for.
         const auto b = static_cast<unsigned char>(s[i]);
         const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        char32_t c = n == 1 ? char32_t{b} : static_cast<char32_t>(b & (0x7Fu >> n));
         for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
             c = c << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         i += n;

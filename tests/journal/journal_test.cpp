@@ -312,7 +312,13 @@ TEST_F(JournalFile, WhoseFolderIsAFileIs75) {
 
 TEST(JournalWithoutAPlace, Is75) {
     FileJournal journal(platformFileSystem(), "");
-    EXPECT_THROW(journal.record(aRepair()), JournalError);
+    try {
+        journal.record(aRepair());
+        FAIL() << "recorded with no place for the journal";
+    } catch (const JournalError& e) {
+        EXPECT_EQ(e.number(), kPathFileAccess);
+    }
+    EXPECT_THROW(journal.holdExclusively(), JournalError);
 }
 
 }  // namespace

@@ -16,10 +16,14 @@ void FaultyFileSystem::count(Op op) {
     if (beforeCall) beforeCall(op);
     const int n = ++calls_[op];
     ++total_;
-    if (!fault_ || fired_ ||
-        (fault_->op ? fault_->op != op || fault_->nth != n : fault_->nth != total_))
+    if (!fault_) return;
+    if (fault_->persistent) {
+        if (total_ < fault_->nth) return;
+    } else if (fired_ ||
+               (fault_->op ? fault_->op != op || fault_->nth != n : fault_->nth != total_)) {
         return;
-    fired_ = op;
+    }
+    if (!fired_) fired_ = op;
     throw RunError(fault_->number);
 }
 

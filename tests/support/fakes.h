@@ -45,6 +45,11 @@ public:
     void failOn(Op op, int nth, int number) { fault_ = Fault{op, nth, number}; }
     // The nth call of any kind from now on (from 1) throws RunError(number).
     void failOnCall(int nth, int number) { fault_ = Fault{std::nullopt, total_ + nth, number}; }
+    // Every call from the nth on (from 1) fails with RunError(number): a medium that is gone,
+    // where failOnCall is a fault that passes (SQLite's persistent and transient I/O errors).
+    void failFromCall(int nth, int number) {
+        fault_ = Fault{std::nullopt, total_ + nth, number, true};
+    }
     // The kind of call the fault asked for struck, once it has.
     std::optional<Op> faultFired() const { return fired_; }
     // Called before every call reaches the file system, to look at the world or change it
@@ -82,6 +87,7 @@ private:
         std::optional<Op> op;  // none: any call, counted over all of them
         int nth;
         int number;
+        bool persistent = false;  // every call from the nth on
     };
     void count(Op op);
 
