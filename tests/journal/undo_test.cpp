@@ -113,6 +113,18 @@ TEST(Undo, GivesTheFileItsTimeBack) {
     EXPECT_EQ(std::filesystem::last_write_time("x.cas"), then);
 }
 
+// x.cas, a broken tape, repaired as a run repairs it, its record kept in `journal`.
+class RepairedFile : public testing::Test {
+protected:
+    void SetUp() override {
+        writeFile("x.cas", original);
+        repair(journal);
+    }
+    test::TempDir dir;
+    const Bytes original = test::brokenCas(1000);
+    RecordingJournal journal;
+};
+
 // A record as the journal wrote it before it kept the file's hashes and time.
 JournalRecord madeBeforeHashes(JournalRecord r) {
     r.hashBefore.clear();
@@ -123,12 +135,7 @@ JournalRecord madeBeforeHashes(JournalRecord r) {
 
 // A record from before the journal kept hashes is undone by its five fields, as it always was;
 // one whose hashes do not lead back from the file to what it says was there writes nothing.
-TEST(Undo, ByTheRecordsHashesWhereItHasThem) {
-    test::TempDir dir;
-    const Bytes original = test::brokenCas(1000);
-    writeFile("x.cas", original);
-    RecordingJournal journal;
-    repair(journal);
+TEST_F(RepairedFile, ByTheRecordsHashesWhereItHasThem) {
     const Bytes repaired = readFile("x.cas");
 
     JournalRecord amiss = journal.records[0];
@@ -144,11 +151,7 @@ TEST(Undo, ByTheRecordsHashesWhereItHasThem) {
 
 // Only a tape is written: a file whose five fields are as the repair left them but whose start
 // is no tape's now (an old record, without hashes, to get that far) is left alone.
-TEST(Undo, WritesOnlyATape) {
-    test::TempDir dir;
-    writeFile("x.cas", test::brokenCas(1000));
-    RecordingJournal journal;
-    repair(journal);
+TEST_F(RepairedFile, WritesOnlyATape) {
     const JournalRecord old = madeBeforeHashes(journal.records[0]);
     const Bytes text = test::over(readFile("x.cas"), 0, "T");
     writeFile("x.cas", text);
@@ -156,11 +159,7 @@ TEST(Undo, WritesOnlyATape) {
     EXPECT_EQ(readFile("x.cas"), text);
 }
 
-TEST(Undo, TakesEachRepairBackOnceAndNeverInCircles) {
-    test::TempDir dir;
-    writeFile("x.cas", test::brokenCas(1000));
-    RecordingJournal journal;
-    repair(journal);
+TEST_F(RepairedFile, TakesEachRepairBackOnceAndNeverInCircles) {
     auto standing = repairsStanding(journal.records, absolutePath("x.cas"));
     ASSERT_EQ(standing.size(), 1u);
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, standing.back()), Undone::Restored);
@@ -169,12 +168,7 @@ TEST(Undo, TakesEachRepairBackOnceAndNeverInCircles) {
 }
 
 // A file repaired, grown and repaired again is taken back one repair at a time, newest first.
-TEST(Undo, TwoRepairsOfOneFileComeBackInTwoSteps) {
-    test::TempDir dir;
-    const Bytes original = test::brokenCas(1000);
-    writeFile("x.cas", original);
-    RecordingJournal journal;
-    repair(journal);
+TEST_F(RepairedFile, TwoRepairsOfOneFileComeBackInTwoSteps) {
     const Bytes firstRepair = readFile("x.cas");
     std::filesystem::resize_file("x.cas", 1100);
     const Bytes grown = readFile("x.cas");
@@ -196,11 +190,7 @@ TEST(Undo, TwoRepairsOfOneFileComeBackInTwoSteps) {
     EXPECT_TRUE(repairsStanding(journal.records, absolutePath("x.cas")).empty());
 }
 
-TEST(Undo, WhoseJournalFailsWritesNothing) {
-    test::TempDir dir;
-    writeFile("x.cas", test::brokenCas(1000));
-    RecordingJournal journal;
-    repair(journal);
+TEST_F(RepairedFile, WhoseJournalFailsWritesNothing) {
     const Bytes repaired = readFile("x.cas");
     journal.failWith = kDiskFull;
     EXPECT_THROW(undoRepair(platformFileSystem(), journal, journal.records[0]), JournalError);
