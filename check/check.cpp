@@ -176,7 +176,6 @@ private:
 };
 
 // The states by number, in the order the summary gives them.
-constexpr std::size_t kSound = static_cast<std::size_t>(RowState::Sound);
 constexpr std::size_t kRepair = static_cast<std::size_t>(RowState::Repair);
 constexpr std::size_t kRepaired = static_cast<std::size_t>(RowState::Repaired);
 constexpr std::size_t kTooShort = static_cast<std::size_t>(RowState::TooShort);
