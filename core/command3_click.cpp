@@ -11,32 +11,44 @@ std::string summaryLine(std::size_t repaired) {
     return line;
 }
 
-void Command3_Click(Ports& p) {
-    p.log.clear();
-    p.window.hideDescription();
+RunOutcome Command3_Click(FileSystem& fs, Journal& journal, FolderHandle folder,
+                          const Listing& listing, RunSink& sink) {
+    RunOutcome outcome;
     // A folder read only in part must not end in a count that speaks for all of it.
-    if (const auto error = p.files.listingError()) {
-        stopWithError(p, *error);
-        return;
+    if (listing.error) {
+        outcome.error = *listing.error;
+        return outcome;
     }
-    const std::size_t n = p.files.count();
-    for (std::size_t i = 0; i < n; ++i) {
-        p.files.setSelectedIndex(i);
-        if (p.program.ended()) return;
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        sink.fileStarted(i);
+        try {
+            if (File1_Click(fs, journal, folder, listing.entries[i])) {
+                ++outcome.repaired;
+                sink.fileRepaired(i);
+            }
+        } catch (const RunError& e) {
+            // The records of the files written so far go onto the disk before the program
+            // ends; a failure to do so cannot be told over the error being told.
+            try {
+                journal.flush();
+            } catch (const RunError&) {
+            }
+            outcome.error = e.number();
+            return outcome;
+        }
+        if (!sink.afterFile()) {
+            outcome.stopped = true;
+            return outcome;
+        }
     }
     // Once a run, not once a file: the records reached the system before each write, and only
     // a power cut could still lose them.
     try {
-        p.journal.flush();
+        journal.flush();
     } catch (const RunError& e) {
-        stopWithError(p, e.number());
-        return;
+        outcome.error = e.number();
     }
-    p.window.repaintNow();
-    p.log.append(kSeparatorLine);
-    // The log was cleared above, so every line before the separator is one repaired file.
-    p.log.append(summaryLine(p.log.count() - 1));
-    p.log.select(p.log.count() - 1);
+    return outcome;
 }
 
 }  // namespace vorlind

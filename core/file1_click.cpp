@@ -5,12 +5,8 @@
 
 namespace vorlind {
 
-namespace {
-
-// Returns whether the file was repaired.
-bool checkAndRepair(FileSystem& fs, Journal& journal, const RunFolder& folder,
-                    const NativeName& name) {
-    const Checked checked = readHeader(fs, name, folder.handle);
+bool File1_Click(FileSystem& fs, Journal& journal, FolderHandle folder, const FileEntry& entry) {
+    const Checked checked = readHeader(fs, entry.native, folder);
     switch (judge(checked.header, checked.status.length).state) {
         case State::Sound:
         case State::NotATape:
@@ -22,34 +18,8 @@ bool checkAndRepair(FileSystem& fs, Journal& journal, const RunFolder& folder,
         case State::NeedsRepair:
             break;
     }
-    writeCanonical(fs, journal, name, checked, folder.handle);
+    writeCanonical(fs, journal, entry.native, checked, folder);
     return true;
-}
-
-}  // namespace
-
-void File1_Click(Ports& p) {
-    try {
-        const FileEntry& entry = p.files.selected();
-        // The name is logged only once its bytes are written and the file closed without error.
-        if (checkAndRepair(p.fileSystem, p.journal, p.folder, entry.native))
-            p.log.append(entry.row());
-        p.window.repaintAfterFile();
-    } catch (const RunError& e) {
-        stopWithError(p, e.number());
-    }
-}
-
-void stopWithError(Ports& p, int number) {
-    // The records of the files written so far go onto the disk before the program ends; a
-    // failure to do so cannot be told over the error being told.
-    try {
-        p.journal.flush();
-    } catch (const RunError&) {
-    }
-    p.window.repaintNow();
-    p.program.reportError(number);
-    p.program.endAfterError();
 }
 
 }  // namespace vorlind

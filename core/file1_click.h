@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ports.h"
+#include "file_system.h"
+#include "journal_port.h"
+#include "listing.h"
 
 namespace vorlind {
 
-// Checks the selected file's header against its length and repairs it when either rule fails.
-// A failure is reported and ends the program.
-void File1_Click(Ports& ports);
-
-// The error trap: shows the number over the window as it stands, then ends the program.
-void stopWithError(Ports& ports, int number);
+// One file's step of the run: checks the header of `entry` in the held `folder` against its
+// length and repairs it, journalled first, when either rule fails. Returns whether it was
+// repaired; a failure (a length no header can state: 6) is a RunError.
+bool File1_Click(FileSystem& fs, Journal& journal, FolderHandle folder, const FileEntry& entry);
 
 }  // namespace vorlind

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "ports.h"
+#include "window_ports.h"
 
 namespace vorlind {
 
@@ -20,19 +20,12 @@ public:
     EndingProgram() : EndingProgram([](int status) { std::_Exit(status); }) {}
     explicit EndingProgram(Terminate terminate) : terminate_(std::move(terminate)) {}
 
-    void endAfterError() override { end(1); }
-    bool ended() const override { return ended_; }
+    void endAfterError() override { terminate_(1); }
     // Closing the window: the program ends at once, asking nothing.
-    void endNormally() { end(0); }
+    void endNormally() { terminate_(0); }
 
 private:
-    void end(int status) {
-        ended_ = true;
-        terminate_(status);
-    }
-
     Terminate terminate_;
-    bool ended_ = false;
 };
 
 }  // namespace vorlind

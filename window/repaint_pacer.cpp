@@ -4,15 +4,17 @@
 
 namespace vorlind {
 
-void RepaintPacer::repaintAfterFile() {
+bool RepaintPacer::repaintAfterFile() {
     const auto start = now_();
+    bool open = true;
     if (start >= next_) {
-        window_.repaintAfterFile();
+        open = window_.repaintAfterFile();
         paced(start);
     } else if (start - answered_ >= kFrame) {
-        window_.answerAfterFile();
+        open = window_.answerAfterFile();
         answered_ = start;
     }
+    return open;
 }
 
 void RepaintPacer::repaintNow() {

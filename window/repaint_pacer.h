@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "ports.h"
+#include "window_ports.h"
 
 namespace vorlind {
 
@@ -26,7 +26,7 @@ public:
 
     void hideDescription() override { window_.hideDescription(); }
     void repaintNow() override;
-    void repaintAfterFile() override;
+    bool repaintAfterFile() override;
 
 private:
     void paced(Clock::time_point start);

@@ -155,8 +155,8 @@ TEST_F(OneFile, RecordIsInTheJournalBeforeTheFirstWrite) {
     const Bytes b = test::brokenCas(1000);
     EXPECT_EQ(r.before, (SizeFields{b[2], b[3], b[4], b[130], b[131]}));
     EXPECT_EQ(r.after, canonicalFields(1000));
-    // Flushed at the end of a run, not after each file.
-    EXPECT_EQ(fs.calls(Op::Sync), 0);
+    // Flushed once, as the run (of this one file) ends; not before its write.
+    EXPECT_EQ(fs.calls(Op::Sync), 1);
     std::filesystem::remove_all(nativePath(journalFile).parent_path());
 }
 

@@ -105,12 +105,6 @@ DirectoryEntry::Kind FaultyFileSystem::resolve(ListingHandle directory, const Na
     return real_.resolve(directory, name);
 }
 
-void FakeFileList::setSelectedIndex(std::size_t index) {
-    selectedIndex = index;
-    ++selections;
-    File1_Click(*ports);
-}
-
 FileHandle FaultyFileSystem::openForAppend(const NativeName& path) {
     count(Op::OpenForAppend);
     return real_.openForAppend(path);
@@ -136,16 +130,21 @@ void FaultyFileSystem::makeFolder(const NativeName& path) {
     real_.makeFolder(path);
 }
 
-FakeWindow::FakeWindow(FileSystem& fs, Journal* journal)
-    : ports{files, log, pacedWindow, program, fs, journal ? *journal : recorded, workingFolder} {
-    Listing listing = listWorkingDirectory(fs);
-    files.entries = std::move(listing.entries);
-    files.error = listing.error;
-    files.ports = &ports;
-}
+FakeWindow::FakeWindow(FileSystem& fs, Journal* given)
+    : fileSystem(fs), journal(given ? *given : recorded), listing(listWorkingDirectory(fs)) {}
 
 void FakeWindow::run() {
-    Command3_Click(ports);
+    pressCommand3(fileSystem, journal, FileSystem::kWorkingFolder, listing, ports());
+}
+
+void FakeWindow::check(std::size_t index) {
+    Listing one;
+    one.entries.push_back(listing.entries.at(index));
+    pressCommand3(fileSystem, journal, FileSystem::kWorkingFolder, one, ports());
+    if (program.endedAfterError) return;
+    // The separator and the count, and the repaint before them, close the run, not the file.
+    log.lines.resize(log.lines.size() - 2);
+    window.linesAtRepaint.pop_back();
 }
 
 }  // namespace vorlind::test

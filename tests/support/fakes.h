@@ -10,8 +10,9 @@
 #include "file_system.h"
 #include "journal.h"
 #include "listing.h"
-#include "ports.h"
+#include "press.h"
 #include "repaint_pacer.h"
+#include "window_ports.h"
 
 namespace vorlind::test {
 
@@ -98,25 +99,21 @@ private:
     std::optional<Op> fired_;
 };
 
-class FakeFileList final : public FileList {
+class FakeFileSelection final : public FileSelection {
 public:
-    std::size_t count() const override { return entries.size(); }
-    const FileEntry& selected() const override { return entries.at(selectedIndex); }
-    void setSelectedIndex(std::size_t index) override;
-    std::optional<int> listingError() const override { return error; }
+    void select(std::size_t index) override {
+        selectedIndex = index;
+        ++selections;
+    }
 
-    std::vector<FileEntry> entries;
-    std::optional<int> error;
     std::size_t selectedIndex = 0;
     int selections = 0;
-    Ports* ports = nullptr;
 };
 
 class FakeRunLog final : public RunLog {
 public:
     void clear() override { lines.clear(); }
     void append(const std::string& line) override { lines.push_back(line); }
-    std::size_t count() const override { return lines.size(); }
     void select(std::size_t index) override { selected = index; }
 
     std::vector<std::string> lines;
@@ -145,7 +142,6 @@ public:
         repaintsBeforeReport = window_.linesAtRepaint.size();
     }
     void endAfterError() override { endedAfterError = true; }
-    bool ended() const override { return endedAfterError; }
 
     std::vector<int> reported;
     std::size_t repaintsBeforeReport = 0;
@@ -181,19 +177,24 @@ struct FakeWindow {
     FakeWindow(const FakeWindow&) = delete;
     FakeWindow& operator=(const FakeWindow&) = delete;
 
-    // Raises File1_Click for one entry, as the directory run does.
-    void check(std::size_t index) { files.setSelectedIndex(index); }
+    // One file's step as a press takes it: the press over that entry alone, what closes the run
+    // (the repaint, the separator and the count) left out.
+    void check(std::size_t index);
     void run();
 
-    FakeFileList files;
+    FileSystem& fileSystem;
+    Journal& journal;
+    Listing listing;
+    FakeFileSelection files;
     FakeRunLog log;
     FakeWindowServices window{log};
     // Paced as the real windows are.
     RepaintPacer pacedWindow{window};
     FakeProgram program{window};
     RecordingJournal recorded;
-    RunFolder workingFolder;
-    Ports ports;
+
+private:
+    WindowPorts ports() { return WindowPorts{files, log, pacedWindow, program}; }
 };
 
 }  // namespace vorlind::test

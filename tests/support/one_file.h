@@ -25,7 +25,7 @@ class OneFile : public testing::Test {
 protected:
     void checkOnly(FileSystem& fs = platformFileSystem()) {
         FakeWindow w(fs);
-        ASSERT_EQ(w.files.count(), 1u);
+        ASSERT_EQ(w.listing.entries.size(), 1u);
         w.check(0);
         lines = w.log.lines;
         reported = w.program.reported;

@@ -25,7 +25,11 @@ struct TimedWindow final : WindowServices {
         ++repaints;
         now += repaintTakes;
     }
-    void answerAfterFile() override { ++answers; }
+    bool answerAfterFile() override {
+        ++answers;
+        return !closed;
+    }
+    bool closed = false;
 };
 
 struct PaceCase {
@@ -75,6 +79,20 @@ TEST(Pace, RepaintNowAlwaysGoesThrough) {
     pacer.repaintNow();
     pacer.repaintNow();
     EXPECT_EQ(window.repaints, 2);
+}
+
+// A window closed while the pacer skips its repaint is still told to the run: what the window
+// answered says whether the run goes on, repainted or not.
+TEST(Pace, PassesOnAClose) {
+    now = Clock::time_point{} + 1h;
+    TimedWindow window;
+    window.repaintTakes = 10ms;  // the next repaint 90 ms on
+    RepaintPacer pacer(window, fakeNow);
+    EXPECT_TRUE(pacer.repaintAfterFile());
+    window.closed = true;
+    now += 20ms;  // past a frame since it answered: it answers, and is closed
+    EXPECT_FALSE(pacer.repaintAfterFile());
+    EXPECT_EQ(window.answers, 1);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       program_(program),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
+      fileSystem_(fileSystem),
       journal_(journal),
       pressGate_(QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
     static const bool accessible = (QAccessible::installFactory(&formAccessible), true);
@@ -154,13 +154,8 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     Command3->setFocus();
 }
 
-void Form1::Files::setSelectedIndex(std::size_t index) {
-    selected_ = index;
-    form_.File1_Click();
-}
-
 void Form1::Files::showSelected() {
-    if (selected_ >= count()) return;
+    if (selected_ >= form_.listing_.entries.size()) return;
     form_.File1->setCurrentRow(selected_);  // and scrolls
 }
 
@@ -193,12 +188,13 @@ void Form1::Services::repaintNow() {
     form_.List1->viewport()->repaint();
 }
 
-void Form1::Services::repaintAfterFile() {
+bool Form1::Services::repaintAfterFile() {
     repaintNow();
     // Between two files, never inside one, the window answers the window system: paint, the
     // window manager's check that it is alive, a close request, which ends the program here
     // with the file before it done. Input was set aside for the run (InputDuringRun).
     QCoreApplication::processEvents();
+    return !form_.closed_;
 }
 
 bool Form1::InputDuringRun::eventFilter(QObject* watched, QEvent* event) {
@@ -230,13 +226,10 @@ void Form1::Command3_Click() {
     if (running_) return;
     running_ = true;
     QCoreApplication::instance()->installEventFilter(&inputDuringRun_);
-    vorlind::Command3_Click(ports_);
+    pressCommand3(fileSystem_, journal_, folder_.handle, listing_,
+                  WindowPorts{fileList_, log_, pacedServices_, program_});
     QCoreApplication::instance()->removeEventFilter(&inputDuringRun_);
     running_ = false;
-}
-
-void Form1::File1_Click() {
-    vorlind::File1_Click(ports_);
 }
 
 void Form1::Form_Unload() {
@@ -246,6 +239,7 @@ void Form1::Form_Unload() {
         journal_.flush();
     } catch (const RunError&) {
     }
+    closed_ = true;
     program_.endNormally();
 }
 

@@ -7,9 +7,9 @@
 
 #include "colour_button.h"
 #include "double_click_gate.h"
-#include "lines_view.h"
 #include "journal.h"
-#include "ports.h"
+#include "lines_view.h"
+#include "press.h"
 #include "qt_program.h"
 #include "repaint_pacer.h"
 
@@ -33,13 +33,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    class Files final : public FileList {
+    class Files final : public FileSelection {
     public:
         explicit Files(Form1& form) : form_(form) {}
-        std::size_t count() const override { return form_.listing_.entries.size(); }
-        const FileEntry& selected() const override { return form_.listing_.entries.at(selected_); }
-        void setSelectedIndex(std::size_t index) override;
-        std::optional<int> listingError() const override { return form_.listing_.error; }
+        // Shown at the next repaint.
+        void select(std::size_t index) override { selected_ = index; }
         // Moves the list's highlight to the selected entry.
         void showSelected();
 
@@ -53,7 +51,6 @@ private:
         explicit Log(Form1& form) : form_(form) {}
         void clear() override;
         void append(const std::string& line) override { form_.lines_.push_back(line); }
-        std::size_t count() const override { return form_.lines_.size(); }
         void select(std::size_t index) override;
         // Lets the view show the lines appended since the last call.
         void show();
@@ -67,7 +64,7 @@ private:
         explicit Services(Form1& form) : form_(form) {}
         void hideDescription() override;
         void repaintNow() override;
-        void repaintAfterFile() override;
+        bool repaintAfterFile() override;
 
     private:
         Form1& form_;
@@ -85,7 +82,6 @@ private:
     };
 
     void Command3_Click();
-    void File1_Click();
     void Form_Unload();
     void copyLog();
 
@@ -102,10 +98,11 @@ private:
     Log log_{*this};
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
-    Ports ports_;
+    FileSystem& fileSystem_;
     Journal& journal_;
     InputDuringRun inputDuringRun_{*this};
     bool running_ = false;
+    bool closed_ = false;  // by a close answered between two files of a run
     DoubleClickGate pressGate_;
 
     ColourButton* Command3;

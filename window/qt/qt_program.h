@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "file_system.h"
 #include "program_end.h"
 
 namespace vorlind {

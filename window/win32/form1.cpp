@@ -54,9 +54,7 @@ HWND makeControl(HWND parent, const wchar_t* kind, const form::Control& c, DWORD
 
 Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
              const NativeName& folder)
-    : program_(program),
-      ports_{fileList_, log_, pacedServices_, program, fileSystem, journal, folder_},
-      journal_(journal) {
+    : program_(program), fileSystem_(fileSystem), journal_(journal) {
     create();
     program_.setWindow(window_);
     // The window shows first and fills its file list after: Wine alone takes a second to read a
@@ -318,11 +316,6 @@ bool Form1::takeKey(const MSG& m) {
     return true;
 }
 
-void Form1::Files::setSelectedIndex(std::size_t index) {
-    selected_ = index;
-    form_.File1_Click();
-}
-
 void Form1::Files::showSelected() {
     ::SendMessageW(form_.control(form::kFile1), LB_SETCURSEL, selected_, 0);
 }
@@ -372,13 +365,15 @@ void Form1::Services::repaintNow() {
     ::RedrawWindow(form_.window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-void Form1::Services::repaintAfterFile() {
+bool Form1::Services::repaintAfterFile() {
     repaintNow();
     form_.answerDroppingInput();
+    return !form_.closed_;
 }
 
-void Form1::Services::answerAfterFile() {
+bool Form1::Services::answerAfterFile() {
     form_.answerDroppingInput();
+    return !form_.closed_;
 }
 
 // Between two files, never inside one, the window answers: paint, the system's check that it is
@@ -407,14 +402,11 @@ void Form1::answerDroppingInput() {
 void Form1::Command3_Click() {
     if (running_) return;
     running_ = true;
-    vorlind::Command3_Click(ports_);
+    pressCommand3(fileSystem_, journal_, folder_.handle, listing_,
+                  WindowPorts{fileList_, log_, pacedServices_, program_});
     // Input that came after the last file's answer belongs to the run too.
     if (window_) answerDroppingInput();
     running_ = false;
-}
-
-void Form1::File1_Click() {
-    vorlind::File1_Click(ports_);
 }
 
 std::wstring Form1::logText() const {
@@ -465,6 +457,7 @@ void Form1::Form_Unload() {
         journal_.flush();
     } catch (const RunError&) {
     }
+    closed_ = true;
     program_.endNormally();
 }
 

@@ -8,7 +8,7 @@
 #include "double_click_gate.h"
 #include "form1_facts.h"
 #include "journal.h"
-#include "ports.h"
+#include "press.h"
 #include "repaint_pacer.h"
 #include "win32_program.h"
 
@@ -42,15 +42,11 @@ public:
     std::wstring logText() const;
 
 private:
-    class Files final : public FileList {
+    class Files final : public FileSelection {
     public:
         explicit Files(Form1& form) : form_(form) {}
-        std::size_t count() const override { return form_.listing_.entries.size(); }
-        const FileEntry& selected() const override { return form_.listing_.entries.at(selected_); }
-        // The list box tells no one when its selection is set by code, so this raises the
-        // per-file check itself, every time.
-        void setSelectedIndex(std::size_t index) override;
-        std::optional<int> listingError() const override { return form_.listing_.error; }
+        // Shown at the next repaint.
+        void select(std::size_t index) override { selected_ = index; }
         void showSelected();
 
         // The names as shown, made once when the window opens.
@@ -66,7 +62,6 @@ private:
         explicit Log(Form1& form) : form_(form) {}
         void clear() override;
         void append(const std::string& line) override;
-        std::size_t count() const override { return rows.size(); }
         void select(std::size_t index) override;
         // Tells the list box how many rows there are now, and shows the last.
         void show();
@@ -83,8 +78,8 @@ private:
         explicit Services(Form1& form) : form_(form) {}
         void hideDescription() override;
         void repaintNow() override;
-        void repaintAfterFile() override;
-        void answerAfterFile() override;
+        bool repaintAfterFile() override;
+        bool answerAfterFile() override;
 
     private:
         Form1& form_;
@@ -100,7 +95,6 @@ private:
     void answerDroppingInput();
 
     void Command3_Click();
-    void File1_Click();
     void Form_Unload();
     void copyLog();
     void offerCopy(LPARAM at);
@@ -115,9 +109,10 @@ private:
     Log log_{*this};
     Services services_{*this};
     RepaintPacer pacedServices_{services_};
-    Ports ports_;
+    FileSystem& fileSystem_;
     Journal& journal_;
     bool running_ = false;
+    bool closed_ = false;  // by a close answered between two files of a run
     DoubleClickGate pressGate_{::GetDoubleClickTime()};
 
     HWND window_ = nullptr;

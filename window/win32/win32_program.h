@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "file_system.h"
 #include "program_end.h"
 
 namespace vorlind {

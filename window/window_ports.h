@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vorlind {
+
+// What a press needs of the window. Each window implements these; tests put fakes behind them.
+
+// The file list's highlight: the file being checked.
+class FileSelection {
+public:
+    virtual ~FileSelection() = default;
+    virtual void select(std::size_t index) = 0;
+};
+
+class RunLog {
+public:
+    virtual ~RunLog() = default;
+    virtual void clear() = 0;
+    virtual void append(const std::string& line) = 0;
+    // Highlights a line and scrolls it into view.
+    virtual void select(std::size_t index) = 0;
+};
+
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+    virtual void hideDescription() = 0;
+    // Repaints the window with its controls at once.
+    virtual void repaintNow() = 0;
+    // The repaint after each file's check, between two files: a window may pace these
+    // (RepaintPacer), and may answer the window system there. Whether the window is still open
+    // after it (a close answered there ends the run).
+    virtual bool repaintAfterFile() {
+        repaintNow();
+        return true;
+    }
+    // Between two files when the pacer skips the repaint: a window whose repaint costs much more
+    // than answering the window system can answer it here, a frame after it last did. Whether
+    // the window is still open.
+    virtual bool answerAfterFile() { return true; }
+};
+
+// The error report and the end of the program.
+class Program {
+public:
+    virtual ~Program() = default;
+    // A modal box showing the number; returns once the user dismisses it.
+    virtual void reportError(int number) = 0;
+    // Ends the program with a non-zero status. The real one never returns.
+    virtual void endAfterError() = 0;
+};
+
+// Everything a press shows its run through.
+struct WindowPorts {
+    FileSelection& files;
+    RunLog& log;
+    WindowServices& window;
+    Program& program;
+};
+
+}  // namespace vorlind
