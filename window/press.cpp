@@ -8,10 +8,10 @@ namespace {
 class ShownRun final : public RunSink {
 public:
     ShownRun(const Listing& listing, WindowPorts ports) : listing_(listing), ports_(ports) {}
-    void fileStarted(std::size_t index) override { ports_.files.select(index); }
+    void fileStarted(std::size_t index) override { ports_.view.showChecking(index); }
     // The row as the list shows it, so that the log and what is copied from it say the same.
     void fileRepaired(std::size_t index) override {
-        ports_.log.append(listing_.entries[index].row());
+        ports_.view.appendToLog(listing_.entries[index].row());
     }
     bool afterFile() override { return ports_.window.repaintAfterFile(); }
 
@@ -24,7 +24,7 @@ private:
 
 void pressCommand3(FileSystem& fs, Journal& journal, FolderHandle folder, const Listing& listing,
                    WindowPorts ports) {
-    ports.log.clear();
+    ports.view.clearLog();
     ports.window.hideDescription();
     ShownRun shown(listing, ports);
     const RunOutcome outcome = Command3_Click(fs, journal, folder, listing, shown);
@@ -35,9 +35,9 @@ void pressCommand3(FileSystem& fs, Journal& journal, FolderHandle folder, const 
         ports.program.endAfterError();
         return;
     }
-    ports.log.append(kSeparatorLine);
-    ports.log.append(summaryLine(outcome.repaired));
-    ports.log.select(outcome.repaired + 1);
+    ports.view.appendToLog(kSeparatorLine);
+    ports.view.appendToLog(summaryLine(outcome.repaired));
+    ports.view.selectLogLine(outcome.repaired + 1);
 }
 
 }  // namespace vorlind

@@ -7,20 +7,17 @@ namespace vorlind {
 
 // What a press needs of the window. Each window implements these; tests put fakes behind them.
 
-// The file list's highlight: the file being checked.
-class FileSelection {
+// Where a run is seen: the file list's highlight and the run log. What changes reaches the
+// screen at the next repaint.
+class RunView {
 public:
-    virtual ~FileSelection() = default;
-    virtual void select(std::size_t index) = 0;
-};
-
-class RunLog {
-public:
-    virtual ~RunLog() = default;
-    virtual void clear() = 0;
-    virtual void append(const std::string& line) = 0;
-    // Highlights a line and scrolls it into view.
-    virtual void select(std::size_t index) = 0;
+    virtual ~RunView() = default;
+    // The file being checked, highlighted in the file list.
+    virtual void showChecking(std::size_t index) = 0;
+    virtual void clearLog() = 0;
+    virtual void appendToLog(const std::string& line) = 0;
+    // Highlights a line of the log and scrolls it into view.
+    virtual void selectLogLine(std::size_t index) = 0;
 };
 
 class WindowServices {
@@ -54,8 +51,7 @@ public:
 
 // Everything a press shows its run through.
 struct WindowPorts {
-    FileSelection& files;
-    RunLog& log;
+    RunView& view;
     WindowServices& window;
     Program& program;
 };

@@ -54,7 +54,7 @@ TEST_F(DirectoryRun, SecondRunStartsFromAClearedLogAndFindsNothingLeft) {
     w.run();
     w.run();
     EXPECT_EQ(w.log.lines, (Lines{"*************************", " 0  Hiba javítva."}));
-    EXPECT_EQ(w.files.selections, 2);
+    EXPECT_EQ(w.log.checks, 2);
 }
 
 TEST_F(DirectoryRun, FailureStopsTheRunWithNoSummary) {
@@ -66,7 +66,7 @@ TEST_F(DirectoryRun, FailureStopsTheRunWithNoSummary) {
     EXPECT_EQ(w.log.lines, Lines{"a.cas"});
     EXPECT_EQ(w.program.reported, std::vector<int>{kOverflow});
     EXPECT_TRUE(w.program.endedAfterError);
-    EXPECT_EQ(w.files.selections, 2);
+    EXPECT_EQ(w.log.checks, 2);
     // The box stands over a window that shows the log as it is.
     ASSERT_GE(w.program.repaintsBeforeReport, 1u);
     EXPECT_EQ(w.window.linesAtRepaint[w.program.repaintsBeforeReport - 1], 1u);
@@ -112,7 +112,7 @@ TEST_P(FolderReadInPart, IsReportedAtThePressBeforeAnyFileIsTouched) {
         EXPECT_EQ(w.program.reported, std::vector<int>{c.number}) << "call " << nth;
         EXPECT_TRUE(w.program.endedAfterError);
         EXPECT_TRUE(w.log.lines.empty()) << "call " << nth;
-        EXPECT_EQ(w.files.selections, 0) << "call " << nth;
+        EXPECT_EQ(w.log.checks, 0) << "call " << nth;
         for (const auto& name : names) EXPECT_EQ(readFile(name), test::brokenCas(500)) << name;
     }
     EXPECT_GT(nth, 1) << "no call of the listing failed";

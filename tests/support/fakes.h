@@ -99,25 +99,21 @@ private:
     std::optional<Op> fired_;
 };
 
-class FakeFileSelection final : public FileSelection {
+// The run log and the file list's highlight, as a run leaves them.
+class FakeRunLog final : public RunView {
 public:
-    void select(std::size_t index) override {
-        selectedIndex = index;
-        ++selections;
+    void showChecking(std::size_t index) override {
+        checking = index;
+        ++checks;
     }
-
-    std::size_t selectedIndex = 0;
-    int selections = 0;
-};
-
-class FakeRunLog final : public RunLog {
-public:
-    void clear() override { lines.clear(); }
-    void append(const std::string& line) override { lines.push_back(line); }
-    void select(std::size_t index) override { selected = index; }
+    void clearLog() override { lines.clear(); }
+    void appendToLog(const std::string& line) override { lines.push_back(line); }
+    void selectLogLine(std::size_t index) override { selected = index; }
 
     std::vector<std::string> lines;
     std::optional<std::size_t> selected;
+    std::size_t checking = 0;
+    int checks = 0;  // how many times a file was highlighted to be checked
 };
 
 class FakeWindowServices final : public WindowServices {
@@ -185,7 +181,6 @@ struct FakeWindow {
     FileSystem& fileSystem;
     Journal& journal;
     Listing listing;
-    FakeFileSelection files;
     FakeRunLog log;
     FakeWindowServices window{log};
     // Paced as the real windows are.
@@ -194,7 +189,7 @@ struct FakeWindow {
     RecordingJournal recorded;
 
 private:
-    WindowPorts ports() { return WindowPorts{files, log, pacedWindow, program}; }
+    WindowPorts ports() { return WindowPorts{log, pacedWindow, program}; }
 };
 
 }  // namespace vorlind::test

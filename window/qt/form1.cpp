@@ -154,47 +154,47 @@ Form1::Form1(QtProgram& program, FileSystem& fileSystem, Journal& journal, const
     Command3->setFocus();
 }
 
-void Form1::Files::showSelected() {
-    if (selected_ >= form_.listing_.entries.size()) return;
-    form_.File1->setCurrentRow(selected_);  // and scrolls
+void Form1::showChecked() {
+    if (checking_ >= listing_.entries.size()) return;
+    File1->setCurrentRow(checking_);  // and scrolls
 }
 
-void Form1::Log::clear() {
-    form_.lines_.clear();
-    form_.List1->setRowCount(0);
+void Form1::clearLog() {
+    lines_.clear();
+    List1->setRowCount(0);
 }
 
-void Form1::Log::show() {
-    form_.List1->setRowCount(form_.lines_.size());
+void Form1::showLog() {
+    List1->setRowCount(lines_.size());
 }
 
-void Form1::Services::hideDescription() {
-    form_.Text1->hide();
+void Form1::hideDescription() {
+    Text1->hide();
     // Uncovers the log and the strip of window below it; the repaints during the run then need
     // to cover only the two lists, the one part of the window a run changes.
-    form_.repaint();
+    repaint();
 }
 
-void Form1::Services::repaintNow() {
+void Form1::repaintNow() {
     // Nothing of a run reaches the screen between repaints, so the lists catch up here, once a
     // repaint rather than once a file: moving the file list's highlight and scrolling cost more
     // than checking a file.
-    form_.fileList_.showSelected();
-    form_.log_.show();
-    if (!form_.lines_.empty()) form_.List1->scrollToRow(form_.lines_.size() - 1);
+    showChecked();
+    showLog();
+    if (!lines_.empty()) List1->scrollToRow(lines_.size() - 1);
     // Repainting one widget paints all that waits for paint in the window, in one pass and one
     // flush: here the rows and scroll bars of both lists and nothing else. Repainting each list
     // in turn would paint the file list twice and flush twice.
-    form_.List1->viewport()->repaint();
+    List1->viewport()->repaint();
 }
 
-bool Form1::Services::repaintAfterFile() {
+bool Form1::repaintAfterFile() {
     repaintNow();
     // Between two files, never inside one, the window answers the window system: paint, the
     // window manager's check that it is alive, a close request, which ends the program here
     // with the file before it done. Input was set aside for the run (InputDuringRun).
     QCoreApplication::processEvents();
-    return !form_.closed_;
+    return !closed_;
 }
 
 bool Form1::InputDuringRun::eventFilter(QObject* watched, QEvent* event) {
@@ -217,9 +217,9 @@ bool Form1::InputDuringRun::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void Form1::Log::select(std::size_t index) {
-    show();
-    form_.List1->setCurrentRow(index);
+void Form1::selectLogLine(std::size_t index) {
+    showLog();
+    List1->setCurrentRow(index);
 }
 
 void Form1::Command3_Click() {
@@ -227,7 +227,7 @@ void Form1::Command3_Click() {
     running_ = true;
     QCoreApplication::instance()->installEventFilter(&inputDuringRun_);
     pressCommand3(fileSystem_, journal_, folder_.handle, listing_,
-                  WindowPorts{fileList_, log_, pacedServices_, program_});
+                  WindowPorts{*this, pacedServices_, program_});
     QCoreApplication::instance()->removeEventFilter(&inputDuringRun_);
     running_ = false;
 }

@@ -16,7 +16,7 @@
 namespace vorlind {
 
 // The program's one window: the repair button, the description, the run log and the file list.
-class Form1 : public QWidget {
+class Form1 : public QWidget, private RunView, private WindowServices {
 public:
     // Opens the folder (by default the working one) and lists it once, now, into the file list.
     explicit Form1(QtProgram& program, FileSystem& fileSystem = platformFileSystem(),
@@ -33,42 +33,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    class Files final : public FileSelection {
-    public:
-        explicit Files(Form1& form) : form_(form) {}
-        // Shown at the next repaint.
-        void select(std::size_t index) override { selected_ = index; }
-        // Moves the list's highlight to the selected entry.
-        void showSelected();
-
-    private:
-        Form1& form_;
-        std::size_t selected_ = 0;
-    };
-
-    class Log final : public RunLog {
-    public:
-        explicit Log(Form1& form) : form_(form) {}
-        void clear() override;
-        void append(const std::string& line) override { form_.lines_.push_back(line); }
-        void select(std::size_t index) override;
-        // Lets the view show the lines appended since the last call.
-        void show();
-
-    private:
-        Form1& form_;
-    };
-
-    class Services final : public WindowServices {
-    public:
-        explicit Services(Form1& form) : form_(form) {}
-        void hideDescription() override;
-        void repaintNow() override;
-        bool repaintAfterFile() override;
-
-    private:
-        Form1& form_;
-    };
+    // Where the run is seen, and the repaint between its files.
+    void showChecking(std::size_t index) override { checking_ = index; }
+    void clearLog() override;
+    void appendToLog(const std::string& line) override { lines_.push_back(line); }
+    void selectLogLine(std::size_t index) override;
+    void hideDescription() override;
+    void repaintNow() override;
+    bool repaintAfterFile() override;
+    // The file list's highlight and the log's new lines, as they stand.
+    void showChecked();
+    void showLog();
 
     // While a run goes on, drops the input meant for this window, so that nothing pressed
     // during it acts, now or after it; an error box over it still takes its OK.
@@ -94,10 +69,8 @@ private:
     // The run log's lines, which the view reads as it paints; they reach the screen at the next
     // repaint.
     std::vector<std::string> lines_;
-    Files fileList_{*this};
-    Log log_{*this};
-    Services services_{*this};
-    RepaintPacer pacedServices_{services_};
+    std::size_t checking_ = 0;  // the file the run checks, highlighted at the next repaint
+    RepaintPacer pacedServices_{static_cast<WindowServices&>(*this)};
     FileSystem& fileSystem_;
     Journal& journal_;
     InputDuringRun inputDuringRun_{*this};

@@ -62,9 +62,9 @@ Form1::Form1(Win32Program& program, FileSystem& fileSystem, Journal& journal,
     // Nothing can be pressed until the list is full, as the queue is not read before.
     ::UpdateWindow(window_);
     listing_ = openAndList(fileSystem, folder, folder_);
-    fileList_.rows.reserve(listing_.entries.size());
-    for (const auto& e : listing_.entries) fileList_.rows.push_back(widen(e.row()));
-    ::SendMessageW(control(form::kFile1), LB_SETCOUNT, fileList_.rows.size(), 0);
+    fileRows_.reserve(listing_.entries.size());
+    for (const auto& e : listing_.entries) fileRows_.push_back(widen(e.row()));
+    ::SendMessageW(control(form::kFile1), LB_SETCOUNT, fileRows_.size(), 0);
     ::UpdateWindow(control(form::kFile1));
 }
 
@@ -241,7 +241,7 @@ void Form1::drawButton(const DRAWITEMSTRUCT& item) {
 }
 
 const std::vector<std::wstring>& Form1::rows(const form::Control& list) const {
-    return list.name == form::kFile1.name ? fileList_.rows : log_.rows;
+    return list.name == form::kFile1.name ? fileRows_ : logRows_;
 }
 
 const std::wstring& Form1::row(const form::Control& list, std::size_t index) const {
@@ -316,64 +316,59 @@ bool Form1::takeKey(const MSG& m) {
     return true;
 }
 
-void Form1::Files::showSelected() {
-    ::SendMessageW(form_.control(form::kFile1), LB_SETCURSEL, selected_, 0);
+void Form1::clearLog() {
+    logRows_.clear();
+    logShown_ = 0;
+    ::SendMessageW(control(form::kList1), LB_SETCOUNT, 0, 0);
 }
 
-void Form1::Log::clear() {
-    rows.clear();
-    shown_ = 0;
-    ::SendMessageW(form_.control(form::kList1), LB_SETCOUNT, 0, 0);
+void Form1::appendToLog(const std::string& line) {
+    logRows_.push_back(widen(line));
 }
 
-// A line reaches the list box at the next repaint, with every other line since the last one.
-void Form1::Log::append(const std::string& line) {
-    rows.push_back(widen(line));
+void Form1::showLog() {
+    if (logShown_ == logRows_.size()) return;
+    HWND list = control(form::kList1);
+    ::SendMessageW(list, LB_SETCOUNT, logRows_.size(), 0);
+    if (!logRows_.empty()) ::SendMessageW(list, LB_SETTOPINDEX, logRows_.size() - 1, 0);
+    logShown_ = logRows_.size();
 }
 
-void Form1::Log::show() {
-    if (shown_ == rows.size()) return;
-    HWND list = form_.control(form::kList1);
-    ::SendMessageW(list, LB_SETCOUNT, rows.size(), 0);
-    if (!rows.empty()) ::SendMessageW(list, LB_SETTOPINDEX, rows.size() - 1, 0);
-    shown_ = rows.size();
+void Form1::selectLogLine(std::size_t index) {
+    showLog();
+    ::SendMessageW(control(form::kList1), LB_SETCURSEL, index, 0);
 }
 
-void Form1::Log::select(std::size_t index) {
-    show();
-    ::SendMessageW(form_.control(form::kList1), LB_SETCURSEL, index, 0);
+void Form1::hideDescription() {
+    ::ShowWindow(control(form::kText1), SW_HIDE);
 }
 
-void Form1::Services::hideDescription() {
-    ::ShowWindow(form_.control(form::kText1), SW_HIDE);
-}
-
-void Form1::Services::repaintNow() {
+void Form1::repaintNow() {
     // The file list's highlight and the log's new lines catch up here, once a repaint rather than
     // once a file, so that what the repaint shows is the run as it stands. The lists take the
     // changes with their drawing off and are then painted once each: each change would otherwise
     // scroll and repaint a scroll bar of its own, milliseconds apiece under Wine. Only what
     // changed is painted; the rest of the window looks the same through a run.
-    const HWND lists[] = {form_.control(form::kFile1), form_.control(form::kList1)};
+    const HWND lists[] = {control(form::kFile1), control(form::kList1)};
     for (HWND list : lists) ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    form_.fileList_.showSelected();
-    form_.log_.show();
+    ::SendMessageW(control(form::kFile1), LB_SETCURSEL, checking_, 0);
+    showLog();
     for (HWND list : lists) {
         ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         ::InvalidateRect(list, nullptr, TRUE);
     }
-    ::RedrawWindow(form_.window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-bool Form1::Services::repaintAfterFile() {
+bool Form1::repaintAfterFile() {
     repaintNow();
-    form_.answerDroppingInput();
-    return !form_.closed_;
+    answerDroppingInput();
+    return !closed_;
 }
 
-bool Form1::Services::answerAfterFile() {
-    form_.answerDroppingInput();
-    return !form_.closed_;
+bool Form1::answerAfterFile() {
+    answerDroppingInput();
+    return !closed_;
 }
 
 // Between two files, never inside one, the window answers: paint, the system's check that it is
@@ -403,7 +398,7 @@ void Form1::Command3_Click() {
     if (running_) return;
     running_ = true;
     pressCommand3(fileSystem_, journal_, folder_.handle, listing_,
-                  WindowPorts{fileList_, log_, pacedServices_, program_});
+                  WindowPorts{*this, pacedServices_, program_});
     // Input that came after the last file's answer belongs to the run too.
     if (window_) answerDroppingInput();
     running_ = false;
@@ -411,7 +406,7 @@ void Form1::Command3_Click() {
 
 std::wstring Form1::logText() const {
     std::wstring text;
-    for (const std::wstring& row : log_.rows) {
+    for (const std::wstring& row : logRows_) {
         if (!text.empty()) text += L"\r\n";
         text += row;
     }

@@ -16,7 +16,7 @@ namespace vorlind {
 
 // The program's one window in plain Win32: the repair button, the description, the run log and
 // the file list.
-class Form1 {
+class Form1 : private RunView, private WindowServices {
 public:
     // Shows the window, then opens the folder (by default the working one) and lists it once,
     // now, into the file list.
@@ -42,48 +42,18 @@ public:
     std::wstring logText() const;
 
 private:
-    class Files final : public FileSelection {
-    public:
-        explicit Files(Form1& form) : form_(form) {}
-        // Shown at the next repaint.
-        void select(std::size_t index) override { selected_ = index; }
-        void showSelected();
-
-        // The names as shown, made once when the window opens.
-        std::vector<std::wstring> rows;
-
-    private:
-        Form1& form_;
-        std::size_t selected_ = 0;
-    };
-
-    class Log final : public RunLog {
-    public:
-        explicit Log(Form1& form) : form_(form) {}
-        void clear() override;
-        void append(const std::string& line) override;
-        void select(std::size_t index) override;
-        // Tells the list box how many rows there are now, and shows the last.
-        void show();
-
-        std::vector<std::wstring> rows;
-
-    private:
-        Form1& form_;
-        std::size_t shown_ = 0;
-    };
-
-    class Services final : public WindowServices {
-    public:
-        explicit Services(Form1& form) : form_(form) {}
-        void hideDescription() override;
-        void repaintNow() override;
-        bool repaintAfterFile() override;
-        bool answerAfterFile() override;
-
-    private:
-        Form1& form_;
-    };
+    // Where the run is seen, and the repaint between its files.
+    void showChecking(std::size_t index) override { checking_ = index; }
+    void clearLog() override;
+    // A line reaches the list box at the next repaint, with every other line since the last one.
+    void appendToLog(const std::string& line) override;
+    void selectLogLine(std::size_t index) override;
+    void hideDescription() override;
+    void repaintNow() override;
+    bool repaintAfterFile() override;
+    bool answerAfterFile() override;
+    // Tells the log's list box how many rows there are now, and shows the last.
+    void showLog();
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
@@ -105,10 +75,12 @@ private:
     RunFolder folder_;
     // The file list as read when the window opened, with its failure if it could not be read.
     Listing listing_;
-    Files fileList_{*this};
-    Log log_{*this};
-    Services services_{*this};
-    RepaintPacer pacedServices_{services_};
+    // The file names as shown, made once when the window opens; the log's rows.
+    std::vector<std::wstring> fileRows_;
+    std::vector<std::wstring> logRows_;
+    std::size_t logShown_ = 0;  // how many of the log's rows its list box has been told of
+    std::size_t checking_ = 0;  // the file the run checks, highlighted at the next repaint
+    RepaintPacer pacedServices_{static_cast<WindowServices&>(*this)};
     FileSystem& fileSystem_;
     Journal& journal_;
     bool running_ = false;
