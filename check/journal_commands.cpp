@@ -90,20 +90,23 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
             if (result == Result::Kept) status = std::max(status, 1);
             if (result == Result::Error) status = 2;
             if (options.json) {
-                std::string s = "{";
-                appendPathJson(s, path);
-                s.append(", \"result\": \"").append(resultName(result)).append("\"");
-                s.append(", \"reason\": ").append(reason.empty() ? "null" : jsonString(reason));
-                if (error) {
-                    s.append(", \"error\": ").append(std::to_string(error));
-                    s.append(", \"message\": ").append(jsonString(errorMeaning(error)));
+                std::string s;
+                JsonObjectWriter json(s, JsonObjectWriter::Spacing::Spaced);
+                writePath(json, path);
+                json.string("result", resultName(result));
+                if (reason.empty()) {
+                    json.null("reason");
+                } else {
+                    json.string("reason", reason);
                 }
+                if (error) json.number("error", error).string("message", errorMeaning(error));
                 // The fields the file held, and those an undo writes back.
                 if (!standing.empty()) {
-                    s.append(", \"before\": ").append(fieldsJson(standing.back()->after));
-                    s.append(", \"after\": ").append(fieldsJson(standing.back()->before));
+                    json.raw("before", fieldsJson(standing.back()->after))
+                        .raw("after", fieldsJson(standing.back()->before));
                 }
-                out << s << "}\n";
+                json.close();
+                out << s << "\n";
                 continue;
             }
             std::string line = result == Result::Nothing ? "nothing to undo" : resultName(result);

@@ -47,12 +47,20 @@ std::string jsonFields(const std::optional<SizeFields>& f, std::int64_t length) 
     if (!f) return "null";
     const Held h = held(length);
     if (h.blocks && h.last && h.program) return fieldsJson(*f);
-    const auto field = [](bool there, int value) {
-        return there ? std::to_string(value) : std::string("null");
+    std::string s;
+    JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
+    const auto field = [&](const char* key, bool there, int value) {
+        if (there) {
+            json.number(key, value);
+        } else {
+            json.null(key);
+        }
     };
-    return "{\"blocks\":" + field(h.blocks, blockCount(*f)) +
-           ",\"last\":" + field(h.last, f->lastBlockBytes) +
-           ",\"program\":" + field(h.program, programLength(*f)) + "}";
+    field("blocks", h.blocks, blockCount(*f));
+    field("last", h.last, f->lastBlockBytes);
+    field("program", h.program, programLength(*f));
+    json.close();
+    return s;
 }
 
 std::size_t width(const std::string& utf8) {
@@ -61,7 +69,7 @@ std::size_t width(const std::string& utf8) {
     }));
 }
 
-void appendFields(std::string& line, const SizeFields& f, std::int64_t length) {
+void appendFieldColumns(std::string& line, const SizeFields& f, std::int64_t length) {
     const Held h = held(length);
     const auto column = [&](bool there, int value, std::size_t to) {
         if (there) {
@@ -112,37 +120,36 @@ std::string recordingLine(const Row& row) {
 }
 
 std::string jsonLine(const Row& row) {
-    // Appended piece by piece: g++ 12 at -O2 takes chains of string + for overlapping copies
-    // (-Wrestrict).
-    const char* reason = reasonName(row.reason);
-    std::string s = "{\"path\":";
-    s.append(jsonString(row.path));
-    if (row.pathBase64) s.append(",\"path_base64\":\"").append(*row.pathBase64).append("\"");
-    s.append(",\"state\":\"").append(stateName(row)).append("\"");
-    s.append(",\"reason\":");
-    if (reason) {
-        s.append("\"").append(reason).append("\"");
+    std::string s;
+    JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
+    json.string("path", row.path);
+    if (row.pathBase64) json.string("path_base64", *row.pathBase64);
+    json.string("state", stateName(row));
+    if (const char* reason = reasonName(row.reason)) {
+        json.string("reason", reason);
     } else {
-        s.append("null");
+        json.null("reason");
     }
-    s.append(",\"length\":").append(row.length ? std::to_string(*row.length) : "null");
-    const std::int64_t length = row.length.value_or(kMaxRepairableLength);
-    s.append(",\"before\":").append(jsonFields(row.before, length));
-    s.append(",\"after\":").append(jsonFields(row.after));
-    if (row.error != 0) {
-        s.append(",\"error\":").append(std::to_string(row.error));
-        s.append(",\"message\":").append(jsonString(errorMeaning(row.error)));
+    if (row.length) {
+        json.number("length", *row.length);
+    } else {
+        json.null("length");
     }
+    json.raw("before", jsonFields(row.before, row.length.value_or(kMaxRepairableLength)))
+        .raw("after", jsonFields(row.after));
+    if (row.error != 0) json.number("error", row.error).string("message", errorMeaning(row.error));
     if (row.wav) {
-        s.append(",\"wav\":").append(jsonString(*row.wav));
-        if (row.wavBase64) s.append(",\"wav_base64\":\"").append(*row.wavBase64).append("\"");
-        s.append(",\"recorded\":").append(std::to_string(row.recorded.programBytes));
-        s.append(",\"bytes_after_header\":").append(std::to_string(row.recorded.bytesAfterHeader));
-        s.append(",\"header_program_length\":").append(std::to_string(row.recorded.statedLength));
+        json.string("wav", *row.wav);
+        if (row.wavBase64) json.string("wav_base64", *row.wavBase64);
+        const Recorded& r = row.recorded;
+        json.number("recorded", static_cast<std::int64_t>(r.programBytes))
+            .number("bytes_after_header", static_cast<std::int64_t>(r.bytesAfterHeader))
+            .number("header_program_length", static_cast<std::int64_t>(r.statedLength));
     } else if (!row.notRecorded.empty()) {
-        s.append(",\"wav\":null,\"not_recorded\":").append(jsonString(row.notRecorded));
+        json.null("wav").string("not_recorded", row.notRecorded);
     }
-    return s.append("}");
+    json.close();
+    return s;
 }
 
 namespace {
@@ -208,13 +215,14 @@ std::string tableRow(const Row& row) {
     const char* reason = reasonName(row.reason);
     left(line, reason ? reason : "", kReasonColumn + 1);
     if (row.length) number(line, *row.length, kLengthColumn);
-    if (row.before) appendFields(line, *row.before, row.length.value_or(kMaxRepairableLength));
+    if (row.before)
+        appendFieldColumns(line, *row.before, row.length.value_or(kMaxRepairableLength));
     endLine(line);
     // What a repair writes (or wrote), on a line of its own under what the header holds.
     if (row.after) {
         line.append(kPathColumn + 2 + kStateColumn + 1 + kReasonColumn + 1, ' ');
         right(line, "->", kLengthColumn);
-        appendFields(line, *row.after);
+        appendFieldColumns(line, *row.after);
         endLine(line);
     }
     return line;
@@ -282,9 +290,9 @@ std::string historyRow(const JournalRecord& r, bool withPath) {
     if (time.empty()) time = terminalSafe(r.time);
     left(text, time, kTimeColumn + 2);
     left(text, r.action == JournalRecord::Action::Repair ? "repair" : "undo", kActionColumn);
-    appendFields(text, r.before);
+    appendFieldColumns(text, r.before);
     text += "  -> ";
-    appendFields(text, r.after);
+    appendFieldColumns(text, r.after);
     return text.append("\n");
 }
 

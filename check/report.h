@@ -22,8 +22,8 @@ std::string jsonFields(const std::optional<SizeFields>& fields,
 std::size_t width(const std::string& utf8);
 // The three fields in columns of 7, 5 and 8; "-" for a field that a file of `length` is too
 // short to hold.
-void appendFields(std::string& line, const SizeFields& fields,
-                  std::int64_t length = kMaxRepairableLength);
+void appendFieldColumns(std::string& line, const SizeFields& fields,
+                        std::int64_t length = kMaxRepairableLength);
 
 // One row as one JSON object, without the line's end.
 std::string jsonLine(const Row& row);

@@ -56,37 +56,20 @@ std::optional<JournalRecord> refuse(std::string& why, const char* what) {
 
 }  // namespace
 
-void appendNumber(std::string& s, std::uint64_t n) {
-    char digits[24];
-    s.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
-namespace {
-
-void appendFields(std::string& s, const SizeFields& f) {
-    s.append("{\"blocks\":");
-    appendNumber(s, static_cast<std::uint64_t>(blockCount(f)));
-    s.append(",\"last\":");
-    appendNumber(s, f.lastBlockBytes);
-    s.append(",\"program\":");
-    appendNumber(s, static_cast<std::uint64_t>(programLength(f)));
-    s += '}';
-}
-
-}  // namespace
-
-void appendPathJson(std::string& s, const NativeName& path) {
+void writePath(JsonObjectWriter& json, const NativeName& path) {
     // A name that is not text is shown as the window shows it, and kept exactly beside.
     const bool text = isValidUtf8(path);
-    s.append("\"path\": ");
-    appendJsonString(s, text ? path : shownName(path));
-    if (!text)
-        s.append(", \"path_base64\": \"").append(toBase64(exactNameBytes(path))).append("\"");
+    json.string("path", text ? path : shownName(path));
+    if (!text) json.string("path_base64", toBase64(exactNameBytes(path)));
 }
 
 std::string fieldsJson(const SizeFields& f) {
     std::string s;
-    appendFields(s, f);
+    JsonObjectWriter(s, JsonObjectWriter::Spacing::Compact)
+        .number("blocks", blockCount(f))
+        .number("last", f.lastBlockBytes)
+        .number("program", programLength(f))
+        .close();
     return s;
 }
 
@@ -97,33 +80,17 @@ std::string recordLine(const JournalRecord& r) {
 }
 
 void appendRecordLine(std::string& s, const JournalRecord& r) {
-    s.reserve(s.size() + 256 + 2 * r.path.size());
-    s.append("{\"time\": ");
-    appendJsonString(s, r.time);
-    s.append(", \"program\": ");
-    appendJsonString(s, r.program);
-    s.append(", \"action\": \"").append(actionName(r.action)).append("\"");
-    s.append(", ");
-    appendPathJson(s, r.path);
-    s.append(", \"length\": ");
-    appendNumber(s, static_cast<std::uint64_t>(r.length));
-    s.append(", \"identity\": ");
-    appendIdentity(s, r.identity);
-    s.append(", \"before\": ");
-    appendFields(s, r.before);
-    s.append(", \"after\": ");
-    appendFields(s, r.after);
-    if (!r.hashBefore.empty()) {
-        s.append(", \"hash_before\": \"").append(r.hashBefore);
-        s.append("\", \"hash_after\": \"").append(r.hashAfter).append("\"");
-    }
-    if (r.modified) {
-        s.append(", \"modified\": ");
-        const auto bits = static_cast<std::uint64_t>(*r.modified);
-        if (*r.modified < 0) s += '-';
-        appendNumber(s, *r.modified < 0 ? 0 - bits : bits);
-    }
-    s += '}';
+    s.reserve(s.size() + 320 + 2 * r.path.size());
+    JsonObjectWriter json(s, JsonObjectWriter::Spacing::Spaced);
+    json.string("time", r.time).string("program", r.program).string("action", actionName(r.action));
+    writePath(json, r.path);
+    json.number("length", r.length);
+    appendIdentity(json.key("identity"), r.identity);
+    json.raw("before", fieldsJson(r.before)).raw("after", fieldsJson(r.after));
+    if (!r.hashBefore.empty())
+        json.string("hash_before", r.hashBefore).string("hash_after", r.hashAfter);
+    if (r.modified) json.number("modified", *r.modified);
+    json.close();
 }
 
 std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why) {

@@ -16,8 +16,6 @@ namespace vorlind {
 
 // {"blocks":93,"last":15,"program":11775}
 std::string fieldsJson(const SizeFields& fields);
-// A number in decimal, at the end of `out`.
-void appendNumber(std::string& out, std::uint64_t n);
 
 // The record as one line of JSON, without the line break.
 std::string recordLine(const JournalRecord& record);
@@ -31,9 +29,9 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
 // Linux, its UTF-16LE units on Windows.
 std::string exactNameBytes(const NativeName& name);
 std::optional<NativeName> nameFromExactBytes(std::string_view bytes);
-// A path as JSON reads it: `"path": ` the readable text, and where the name is not text,
-// `, "path_base64": ` its exact bytes, which readers use.
-void appendPathJson(std::string& out, const NativeName& path);
+// A path as JSON reads it: "path", the readable text, and where the name is not text,
+// "path_base64", its exact bytes, which readers use.
+void writePath(JsonObjectWriter& json, const NativeName& path);
 
 // The record's identity as JSON, and back: what it holds differs by platform.
 void appendIdentity(std::string& out, const FileId& id);

@@ -334,6 +334,37 @@ std::optional<std::uint64_t> JsonValue::unsignedInteger() const {
     return wholeNumber<std::uint64_t>(*this);
 }
 
+std::string& JsonObjectWriter::key(std::string_view k) {
+    const bool spaced = spacing_ == Spacing::Spaced;
+    if (!first_) out_.append(spaced ? ", " : ",");
+    first_ = false;
+    appendJsonString(out_, k);
+    out_.append(spaced ? ": " : ":");
+    return out_;
+}
+
+JsonObjectWriter& JsonObjectWriter::string(std::string_view k, std::string_view utf8) {
+    appendJsonString(key(k), utf8);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::number(std::string_view k, std::int64_t n) {
+    char digits[24];
+    key(k).append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::unsignedNumber(std::string_view k, std::uint64_t n) {
+    char digits[24];
+    key(k).append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::raw(std::string_view k, std::string_view json) {
+    key(k).append(json);
+    return *this;
+}
+
 std::optional<JsonObject> parseJsonObject(std::string_view text, std::string& why) {
     return Parser(text).document(why);
 }

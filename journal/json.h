@@ -15,6 +15,32 @@ namespace vorlind {
 std::string jsonString(std::string_view utf8);
 void appendJsonString(std::string& out, std::string_view utf8);
 
+// One JSON object written field by field: every JSON the programs write goes through this. Two
+// spacings, as the formats' readers already know them: the journal's lines and --undo's objects
+// are spaced ({"a": 1, "b": 2}), the checker's rows and the size fields compact ({"a":1,"b":2}).
+class JsonObjectWriter {
+public:
+    enum class Spacing { Compact, Spaced };
+
+    JsonObjectWriter(std::string& out, Spacing spacing) : out_(out), spacing_(spacing) {
+        out_ += '{';
+    }
+    JsonObjectWriter& string(std::string_view key, std::string_view utf8);
+    JsonObjectWriter& number(std::string_view key, std::int64_t n);
+    JsonObjectWriter& unsignedNumber(std::string_view key, std::uint64_t n);
+    // A value already written as JSON: an object, null.
+    JsonObjectWriter& raw(std::string_view key, std::string_view json);
+    JsonObjectWriter& null(std::string_view key) { return raw(key, "null"); }
+    // The key alone, for a value the caller appends to the same text.
+    std::string& key(std::string_view key);
+    void close() { out_ += '}'; }
+
+private:
+    std::string& out_;
+    Spacing spacing_;
+    bool first_ = true;
+};
+
 // Base64 (RFC 4648, with padding), for names whose bytes are not text.
 std::string toBase64(std::string_view bytes);
 std::optional<std::string> fromBase64(std::string_view text);

@@ -40,11 +40,11 @@ std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
 
 // The device and the inode: what the write checks before it writes.
 void appendIdentity(std::string& out, const FileId& id) {
-    out.append("{\"device\": ");
-    appendNumber(out, id.volume);
-    out.append(", \"inode\": ");
-    appendNumber(out, id.index);
-    out += '}';
+    // As unsigned numbers: a device or inode number may use all 64 bits.
+    JsonObjectWriter(out, JsonObjectWriter::Spacing::Spaced)
+        .unsignedNumber("device", id.volume)
+        .unsignedNumber("inode", id.index)
+        .close();
 }
 
 std::optional<FileId> identityFromJson(const JsonValue& value) {

@@ -52,9 +52,9 @@ std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
 // The file's number on its volume: what the write checks before it writes. The volume's serial
 // number is left out, as the write leaves it out (see status()).
 void appendIdentity(std::string& out, const FileId& id) {
-    out.append("{\"index\": ");
-    appendNumber(out, id.index);
-    out += '}';
+    JsonObjectWriter(out, JsonObjectWriter::Spacing::Spaced)
+        .unsignedNumber("index", id.index)
+        .close();
 }
 
 std::optional<FileId> identityFromJson(const JsonValue& value) {

@@ -53,7 +53,7 @@ Bytes programGroupOf(Bytes b, const Bytes& from) {
     return b;
 }
 
-class FaultSweep : public testing::TestWithParam<SweepCase> {
+class EveryCallFails : public testing::TestWithParam<SweepCase> {
 protected:
     // The folder as it starts: the tapes as they are, or for an undo, repaired with their
     // records in the journal.
@@ -106,7 +106,7 @@ protected:
     NativeName journal = absolutePath("state/repairs.jsonl");
 };
 
-TEST_P(FaultSweep, LeavesEveryFileWholeAndRecorded) {
+TEST_P(EveryCallFails, InAWholeRunLeavesEveryFileWholeAndRecorded) {
     const bool undo = GetParam().run == Run::Undo;
     int nth = 1;
     for (;; ++nth) {
@@ -149,7 +149,7 @@ TEST_P(FaultSweep, LeavesEveryFileWholeAndRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, FaultSweep,
+    Runs, EveryCallFails,
     testing::Values(SweepCase{"WindowTransient", Run::Window, Fault::Transient},
                     SweepCase{"WindowPersistent", Run::Window, Fault::Persistent},
                     SweepCase{"RepairTransient", Run::Repair, Fault::Transient},
