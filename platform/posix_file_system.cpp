@@ -148,9 +148,16 @@ public:
     }
 
     void setModified(FileHandle file, std::int64_t modified) override {
+        // Seconds rounded down, so that a time before 1970 keeps its nanoseconds in 0..999999999.
+        constexpr std::int64_t kBillion = 1'000'000'000;
+        std::int64_t seconds = modified / kBillion;
+        std::int64_t nanoseconds = modified % kBillion;
+        if (nanoseconds < 0) {
+            nanoseconds += kBillion;
+            --seconds;
+        }
         const timespec times[2] = {{0, UTIME_OMIT},
-                                   {static_cast<time_t>(modified / 1'000'000'000),
-                                    static_cast<long>(modified % 1'000'000'000)}};
+                                   {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)}};
         if (::futimens(fd(file), times) != 0) throw ioError(errno);
     }
 

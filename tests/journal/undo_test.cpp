@@ -100,18 +100,28 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 // The file's modification time comes back with its bytes.
-TEST(Undo, GivesTheFileItsTimeBack) {
+class TimeBack : public testing::TestWithParam<std::chrono::hours> {};
+
+// Four hundred days ago, and a time before 1970 (an old tape's date, nanoseconds and all).
+TEST_P(TimeBack, WithTheBytes) {
     test::TempDir dir;
     writeFile("x.cas", test::brokenCas(1000));
-    std::filesystem::last_write_time(
-        "x.cas", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    const auto wanted = std::filesystem::file_time_type::clock::now() - GetParam() -
+                        std::chrono::nanoseconds(123456700);
+    std::filesystem::last_write_time("x.cas", wanted);
     const auto then = std::filesystem::last_write_time("x.cas");  // as finely as kept
+    if (then - wanted > std::chrono::hours(24) || wanted - then > std::chrono::hours(24))
+        GTEST_SKIP() << "the file system here keeps no such date";
     RecordingJournal journal;
     repair(journal);
     ASSERT_NE(std::filesystem::last_write_time("x.cas"), then);
     EXPECT_EQ(undoRepair(platformFileSystem(), journal, journal.records[0]), Undone::Restored);
     EXPECT_EQ(std::filesystem::last_write_time("x.cas"), then);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ages, TimeBack,
+                         testing::Values(std::chrono::hours(24 * 400),
+                                         std::chrono::hours(24 * 365 * 60)));
 
 // x.cas, a broken tape, repaired as a run repairs it, its record kept in `journal`.
 class RepairedFile : public testing::Test {
