@@ -1,6 +1,5 @@
 #include "check.h"
 
-#include <string_view>
 #include <unordered_set>
 
 #include "errors.h"
@@ -21,17 +20,6 @@ public:
 
     void path(const NativeName& p) {
         if (!fs_.isFolder(p)) {
-            // "AS.CAS/" asks for a folder: a file there is not one, said as such on every
-            // system, whatever each says of the name.
-            if (!p.empty() &&
-                std::string_view(kPathSeparators).find(p.back()) != std::string_view::npos &&
-                isFile(p.substr(0, p.find_last_not_of(kPathSeparators) + 1))) {
-                Row row;
-                row.path = shownName(p);
-                row.error = kNotAFolder;
-                found_(std::move(row));
-                return;
-            }
             file(FileSystem::kWorkingFolder, p, p, std::nullopt);
             return;
         }
@@ -40,15 +28,6 @@ public:
 
 private:
     using Handle = FolderHandle;
-
-    bool isFile(const NativeName& p) {
-        try {
-            OpenFile(fs_, p, FileSystem::Access::Read).status();
-            return true;
-        } catch (const RunError&) {
-            return false;
-        }
-    }
 
     // The folder `name` in `parent` held open while its files and sub-folders are checked: each
     // is opened in it, never by a path that could lead elsewhere once the walk has begun.

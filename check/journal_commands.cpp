@@ -136,15 +136,14 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     } catch (const RunError& e) {
         return journalFailure(err, "read", journalFile, e);
     }
-    std::vector<JournalRecord> records = index->records();
-    if (!options.paths.empty()) {
-        std::unordered_set<NativeName> named;
-        for (const NativeName& p : namedPaths(fs, options, *index)) named.insert(pathKey(p));
-        std::erase_if(records,
-                      [&](const JournalRecord& r) { return !named.contains(pathKey(r.path)); });
-    }
+    // The records of the paths named (all when none), as they stand in the index.
+    std::vector<const JournalRecord*> records;
+    std::unordered_set<NativeName> named;
+    for (const NativeName& p : namedPaths(fs, options, *index)) named.insert(pathKey(p));
+    for (const JournalRecord& r : index->records())
+        if (options.paths.empty() || named.contains(pathKey(r.path))) records.push_back(&r);
     if (options.json) {
-        for (const JournalRecord& r : records) out << recordLine(r) << '\n';
+        for (const JournalRecord* r : records) out << recordLine(*r) << '\n';
         out.flush();
         return 0;
     }
@@ -157,9 +156,9 @@ int runHistory(const Options& options, std::ostream& out, std::ostream& err, Fil
     }
     out << historyHeading();
     const NativeName* previous = nullptr;
-    for (const JournalRecord& r : records) {
-        out << historyRow(r, !previous || *previous != r.path);
-        previous = &r.path;
+    for (const JournalRecord* r : records) {
+        out << historyRow(*r, !previous || *previous != r->path);
+        previous = &r->path;
     }
     out.flush();
     return 0;

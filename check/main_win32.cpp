@@ -2,9 +2,11 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
+#include "command_line.h"
 #include "win32_console.h"
 #include "win32_names.h"
 #include "win32_wildcards.h"
@@ -14,11 +16,8 @@
 // expands them.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = vorlind::narrow(argv[i]);
-        args.push_back(a == "/?" ? "--help" : a);
-    }
-    args = vorlind::check::expandWildcards(args);
+    for (int i = 1; i < argc; ++i) args.push_back(vorlind::narrow(argv[i]));
+    args = vorlind::check::expandWildcards(vorlind::windowsArguments(std::move(args)));
     vorlind::check::ConsoleBuffer outBuffer(STD_OUTPUT_HANDLE), errBuffer(STD_ERROR_HANDLE);
     std::ostream out(&outBuffer), err(&errBuffer);
     return vorlind::check::runProgram(args, out, err);

@@ -13,6 +13,19 @@ namespace {
 
 using Access = FileSystem::Access;
 
+// The full path of `name` in `folder` where the folder is now: the path the journal keeps.
+NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& name) {
+    if (folder != FileSystem::kWorkingFolder) return joinPath(fs.folderPath(folder), name);
+    // A name from the working folder may be a path of its own ("tapes/AS.CAS", "../x.cas"):
+    // its folder is named where it is, as the system names it.
+    const std::size_t cut = name.find_last_of(kPathSeparators);
+    const NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
+    if (base.empty() || base == "." || base == "..") return absolutePath(name);
+    const HeldFolder held(fs, FileSystem::kWorkingFolder,
+                          cut == NativeName::npos ? NativeName(".") : name.substr(0, cut + 1));
+    return joinPath(fs.folderPath(held.handle()), base);
+}
+
 }  // namespace
 
 void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record,
@@ -29,18 +42,6 @@ void writeRecorded(OpenFile& file, Journal& journal, const JournalRecord& record
     if (file.status().length != record.length) throw RunError(kDeviceIo);
     if (modified) file.setModified(*modified);
     file.close();
-}
-
-NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& name) {
-    if (folder != FileSystem::kWorkingFolder) return joinPath(fs.folderPath(folder), name);
-    // A name from the working folder may be a path of its own ("tapes/AS.CAS", "../x.cas"):
-    // its folder is named where it is, as the system names it.
-    const std::size_t cut = name.find_last_of(kPathSeparators);
-    const NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
-    if (base.empty() || base == "." || base == "..") return absolutePath(name);
-    const HeldFolder held(fs, FileSystem::kWorkingFolder,
-                          cut == NativeName::npos ? NativeName(".") : name.substr(0, cut + 1));
-    return joinPath(fs.folderPath(held.handle()), base);
 }
 
 Header WholeFile::header() const {

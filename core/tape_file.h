@@ -53,9 +53,6 @@ Verdict judge(const Header& header, std::int64_t length);
 void writeCanonical(FileSystem& fs, Journal& journal, const NativeName& name,
                     const Checked& checked, FolderHandle folder = FileSystem::kWorkingFolder);
 
-// The full path of `name` in `folder` where the folder is now: the path the journal keeps.
-NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& name);
-
 // A whole tape file, read through the handle that is to write it: at most 65,679 bytes.
 struct WholeFile {
     FileStatus status;

@@ -88,14 +88,6 @@ std::vector<NativeName> JournalIndex::pathsNamed(FileSystem& fs, const NativeNam
     return named;
 }
 
-std::vector<JournalRecord> repairsStanding(const std::vector<JournalRecord>& records,
-                                           const NativeName& path) {
-    const JournalIndex index(records);
-    std::vector<JournalRecord> out;
-    for (const JournalRecord* r : index.standing(path)) out.push_back(*r);
-    return out;
-}
-
 void FolderWalk::keep(std::size_t n) {
     while (chain_.size() > n) {
         fs_.closeFolder(chain_.back().second);

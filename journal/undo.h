@@ -40,10 +40,6 @@ private:
     std::vector<const NativeName*> order_;        // the keys, in the order of their first record
 };
 
-// The standing repairs of one path, as JournalIndex gives them.
-std::vector<JournalRecord> repairsStanding(const std::vector<JournalRecord>& records,
-                                           const NativeName& path);
-
 // What became of one undo.
 enum class Undone {
     Restored,       // the bytes the repair found are back, and the file's time

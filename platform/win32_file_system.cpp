@@ -110,7 +110,19 @@ public:
         HANDLE h = ::CreateFileW(wide.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                                  read ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) throw openFailure(wide, openError);
+        if (h == INVALID_HANDLE_VALUE) {
+            const RunError failure = openFailure(wide, openError);
+            // "AS.CAS\" asks for a folder: where a file stands under the name it is none, as
+            // Linux says of itself (ENOTDIR).
+            const NativeName path = nameIn(folder, name);
+            const std::size_t end = path.find_last_not_of("\\/");
+            if (end != NativeName::npos && end + 1 < path.size()) {
+                const DWORD a = ::GetFileAttributesW(systemPath(path.substr(0, end + 1)).c_str());
+                if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY))
+                    throw RunError(kNotAFolder, failure.systemCode());
+            }
+            throw failure;
+        }
         return FileHandle{reinterpret_cast<std::intptr_t>(h)};
     }
 

@@ -23,6 +23,15 @@ using test::RecordingJournal;
 using test::writeFile;
 using Action = JournalRecord::Action;
 
+// The standing repairs of one path, copied out of the index made of the records now.
+std::vector<JournalRecord> repairsStanding(const std::vector<JournalRecord>& records,
+                                           const NativeName& path) {
+    const JournalIndex index(records);
+    std::vector<JournalRecord> out;
+    for (const JournalRecord* r : index.standing(path)) out.push_back(*r);
+    return out;
+}
+
 // Repairs x.cas as a run does, its record kept in the journal given.
 void repair(Journal& journal) {
     FileSystem& fs = platformFileSystem();
