@@ -6,6 +6,7 @@
 #include "journal.h"
 #include "json.h"
 #include "listing.h"
+#include "path_walk.h"
 #include "shown_name.h"
 #include "tape_recording.h"
 
@@ -16,49 +17,21 @@ namespace {
 class Walk {
 public:
     Walk(FileSystem& fs, Journal& journal, const Options& o, const std::function<void(Row)>& found)
-        : fs_(fs), journal_(journal), options_(o), found_(found) {}
+        : fs_(fs),
+          journal_(journal),
+          options_(o),
+          found_(found),
+          walk_(
+              fs, o.recursive, kTapeExtension,
+              [this](FoundFile f) {
+                  file(f.held, f.name, std::move(f.native), std::move(f.shown));
+              },
+              [this](const std::string& shown, int number) { folderError(shown, number); }) {}
 
-    void path(const NativeName& p) {
-        if (!fs_.isFolder(p)) {
-            file(FileSystem::kWorkingFolder, p, p, std::nullopt);
-            return;
-        }
-        heldFolder(FileSystem::kWorkingFolder, p, p, shownName(p));
-    }
+    void path(const NativeName& p) { walk_.path(p); }
 
 private:
     using Handle = FolderHandle;
-
-    // The folder `name` in `parent` held open while its files and sub-folders are checked: each
-    // is opened in it, never by a path that could lead elsewhere once the walk has begun.
-    void heldFolder(Handle parent, const NativeName& name, const NativeName& native,
-                    const std::string& shown) {
-        std::optional<HeldFolder> held;
-        try {
-            held.emplace(fs_, parent, name);
-        } catch (const RunError& e) {
-            folderError(shown, e.number());
-            return;
-        }
-        folder(held->handle(), native, shown);
-    }
-
-    void folder(Handle held, const NativeName& native, const std::string& shown) {
-        Listing listing = listDirectory(fs_, ".", options_.recursive, held);
-        const bool sameNames = native == shown;
-        for (FileEntry& e : listing.entries) {
-            // A name in UTF-8 shows as it is: its path is built once.
-            if (sameNames && e.native == e.shown) {
-                file(held, e.native, joinPath(native, e.native), std::nullopt);
-            } else {
-                file(held, e.native, joinPath(native, e.native), joinPath(shown, e.shown));
-            }
-        }
-        // A folder read only in part is never passed as clean.
-        if (listing.error) folderError(shown, *listing.error);
-        for (const NativeName& sub : listing.folders)
-            heldFolder(held, sub, joinPath(native, sub), joinPath(shown, shownName(sub)));
-    }
 
     void folderError(const std::string& shown, int number) {
         Row row;
@@ -134,7 +107,7 @@ private:
             row.wav = shownName(wav);
             if (!isValidUtf8(wav)) row.wavBase64 = toBase64(exactNameBytes(wav));
             recorded_.insert(key);
-        } catch (const UnfinishedRecording& e) {
+        } catch (const UnfinishedFile& e) {
             row.notRecorded =
                 errorText(e.number()) +
                 (e.removed() ? " (the unfinished recording was removed)"
@@ -152,6 +125,7 @@ private:
     const Options& options_;
     const std::function<void(Row)>& found_;
     std::unordered_set<NativeName> recorded_;  // the WAVs this run wrote, by pathKey
+    PathWalk walk_;
 };
 
 // The states by number, in the order the summary gives them.

@@ -28,8 +28,13 @@ struct Options {
     bool problems = false;  // list only the files that need repair or are in error
     // --wav: each tape recorded as a WAV file in this folder, after the check (and repair).
     std::optional<NativeName> wavFolder = std::nullopt;
-    bool force = false;  // replace a WAV that is there
+    bool force = false;  // replace a WAV (or with --cas, a CAS file) that is there
     bool loud = false;   // at full scale
+    // --cas: the tape files on the recordings PATHs name written into this folder.
+    std::optional<NativeName> casFolder = std::nullopt;
+    bool merge = false;        // the recordings are takes of one tape
+    bool keepDamaged = false;  // write a damaged file too, its unreadable sectors as zeros
+    bool progress = false;     // the output is a terminal: show how far a long recording is read
 };
 
 // What was found of one file, or of a folder that could not be read whole.

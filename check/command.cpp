@@ -6,6 +6,7 @@
 #include "check.h"
 #include "errors.h"
 #include "journal_commands.h"
+#include "read_tapes.h"
 #include "report.h"
 #include "shown_name.h"
 #include "version.h"
@@ -20,6 +21,8 @@ constexpr const char* kUsage =
     "       vorlind-check [--recursive] [--json] --history [PATH...]\n"
     "       vorlind-check [--recursive] [--json] [--repair] [--force] [--loud]\n"
     "                     --wav OUTDIR PATH...\n"
+    "       vorlind-check [--recursive] [--json] [--force] [--merge] [--keep-damaged]\n"
+    "                     --cas OUTDIR PATH...\n"
     "Checks the header of TVC tape files (.cas) against their length, and says of\n"
     "each file what a repair would do; writes nothing unless --repair is given.\n"
     "\n"
@@ -41,8 +44,15 @@ constexpr const char* kUsage =
     "  --wav OUTDIR record each tape as OUTDIR/NAME.wav, a recording a TVC loads\n"
     "               (after the check, and the repair with --repair); the CAS files\n"
     "               are only read\n"
-    "  --force      with --wav: replace a WAV that is there\n"
+    "  --force      with --wav or --cas: replace a file that is there\n"
     "  --loud       with --wav: record at full scale instead of half\n"
+    "  --cas OUTDIR read the tape files on recordings (PATH: WAV files, or folders\n"
+    "               of them) into OUTDIR/NAME.cas, NAME-2.cas...; a file is written\n"
+    "               only when every sector of it reads right\n"
+    "  --merge      with --cas: the recordings are takes of one tape; each sector\n"
+    "               is taken from any take it reads right in\n"
+    "  --keep-damaged  with --cas: write a damaged file too, its unreadable sectors\n"
+    "               as zeros\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -52,6 +62,7 @@ constexpr const char* kUsage =
     "1 some file needs repair; 2 some file too short, too long or in error, or a\n"
     "usage error. With --undo: 0 every file restored, or nothing to undo; 1 some\n"
     "file kept as it is; 2 an error. With --wav: 0 every file recorded; 2 not.\n"
+    "With --cas: 0 every recording gave its files whole; 2 not.\n"
     "\n"
     "The journal: VORLIND_JOURNAL when set, else\n"
     "$XDG_STATE_HOME/vorlind/repairs.jsonl (~/.local/state/vorlind/repairs.jsonl;\n"
@@ -65,7 +76,7 @@ int usageError(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               FileSystem& fs, const NativeName& journalFile) {
+               FileSystem& fs, const NativeName& journalFile, bool progress) {
     Options options;
     bool optionsEnd = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -97,6 +108,14 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (i + 1 == args.size() || args[i + 1].empty())
                 return usageError(err, "--wav needs an OUTDIR");
             options.wavFolder = args[++i];
+        } else if (a == "--cas") {
+            if (i + 1 == args.size() || args[i + 1].empty())
+                return usageError(err, "--cas needs an OUTDIR");
+            options.casFolder = args[++i];
+        } else if (a == "--merge") {
+            options.merge = true;
+        } else if (a == "--keep-damaged") {
+            options.keepDamaged = true;
         } else if (a == "--force") {
             options.force = true;
         } else if (a == "--loud") {
@@ -105,8 +124,16 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             return usageError(err, "unknown option '" + terminalSafe(a) + "'");
         }
     }
-    if ((options.force || options.loud) && !options.wavFolder)
-        return usageError(err, "--force and --loud go with --wav");
+    if (options.loud && !options.wavFolder) return usageError(err, "--loud goes with --wav");
+    if (options.force && !options.wavFolder && !options.casFolder)
+        return usageError(err, "--force goes with --wav or --cas");
+    if ((options.merge || options.keepDamaged) && !options.casFolder)
+        return usageError(err, "--merge and --keep-damaged go with --cas");
+    if (options.casFolder &&
+        (options.wavFolder || options.problems || options.mode != Options::Mode::Check))
+        return usageError(err,
+                          "--cas goes alone, with --recursive, --json, --force, --merge "
+                          "and --keep-damaged");
     const bool journalOnly =
         options.mode == Options::Mode::Undo || options.mode == Options::Mode::History;
     if (options.wavFolder && journalOnly)
@@ -117,6 +144,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     // With no PATH, the folder it is run in, as the window works on the one it is started in.
     if (options.paths.empty()) options.paths.push_back(".");
     if (options.mode == Options::Mode::Undo) return runUndo(options, out, err, fs, journal);
+    if (options.casFolder) {
+        options.progress = progress;
+        return readTapes(options, out, err, fs);
+    }
     if (options.wavFolder) {
         try {
             fs.makeFolder(*options.wavFolder);
@@ -168,10 +199,11 @@ int finishOutput(int status, std::ostream& out, std::ostream& err) {
     return 2;
 }
 
-int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               bool terminal) {
     int status;
     try {
-        status = runCommand(args, out, err);
+        status = runCommand(args, out, err, platformFileSystem(), journalPath(), terminal);
     } catch (const std::bad_alloc&) {
         out.flush();
         err << "vorlind-check: out of memory\n";

@@ -20,5 +20,5 @@ int wmain(int argc, wchar_t** argv) {
     args = vorlind::check::expandWildcards(vorlind::windowsArguments(std::move(args)));
     vorlind::check::ConsoleBuffer outBuffer(STD_OUTPUT_HANDLE), errBuffer(STD_ERROR_HANDLE);
     std::ostream out(&outBuffer), err(&errBuffer);
-    return vorlind::check::runProgram(args, out, err);
+    return vorlind::check::runProgram(args, out, err, outBuffer.console());
 }

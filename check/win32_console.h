@@ -14,6 +14,8 @@ class ConsoleBuffer : public std::streambuf {
 public:
     explicit ConsoleBuffer(DWORD which);
     ~ConsoleBuffer() override;
+    // Whether the stream is a console, not a pipe or a file.
+    bool console() const { return console_; }
 
 protected:
     int overflow(int c) override;

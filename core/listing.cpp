@@ -17,11 +17,10 @@ char lowerAscii(char c) {
 
 }  // namespace
 
-bool isListedName(std::string_view name) {
-    constexpr std::string_view kExtension = ".cas";
-    if (name.empty() || name.front() == '.' || name.size() <= kExtension.size()) return false;
-    const auto tail = name.substr(name.size() - kExtension.size());
-    return std::equal(tail.begin(), tail.end(), kExtension.begin(),
+bool isListedName(std::string_view name, std::string_view extension) {
+    if (name.empty() || name.front() == '.' || name.size() <= extension.size()) return false;
+    const auto tail = name.substr(name.size() - extension.size());
+    return std::equal(tail.begin(), tail.end(), extension.begin(),
                       [](char c, char e) { return lowerAscii(c) == e; });
 }
 
@@ -36,8 +35,8 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
     return entries;
 }
 
-Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
-                      FolderHandle folder) {
+Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders, FolderHandle folder,
+                      std::string_view extension) {
     using Kind = DirectoryEntry::Kind;
     std::vector<NativeName> names;
     Listing listing;
@@ -47,7 +46,7 @@ Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
         directory = fs.openDirectoryIn(folder, name);
         open = true;
         while (auto entry = fs.nextEntry(directory)) {
-            const bool listed = isListedName(entry->name);
+            const bool listed = isListedName(entry->name, extension);
             // Only what may be taken is looked at further: a link is followed, or a kind the
             // directory does not tell is asked for, only then.
             if (entry->kind == Kind::Follow && (listed || withFolders))

@@ -20,9 +20,11 @@ struct FileEntry {
     std::string row() const { return terminalSafe(shown); }
 };
 
-// Whether a directory entry's name is one the file list takes: it ends in ".cas" in any letter
-// case and is not hidden.
-bool isListedName(std::string_view name);
+inline constexpr std::string_view kTapeExtension = ".cas";
+
+// Whether a directory entry's name is one the file list takes: it ends in `extension` (".cas",
+// or ".wav" for recordings) in any letter case and is not hidden.
+bool isListedName(std::string_view name, std::string_view extension = kTapeExtension);
 
 // Builds the entries for the names taken, in the list's order: ascending by name, ignoring case.
 std::vector<FileEntry> makeFileList(std::vector<NativeName> names);
@@ -39,9 +41,10 @@ struct Listing {
 };
 
 // The regular files (or links to them) in a directory (`name` in `folder`) that the file list
-// takes, by their bare names; its sub-folders too when asked for.
+// takes (those named with `extension`), by their bare names; its sub-folders too when asked for.
 Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
-                      FolderHandle folder = FileSystem::kWorkingFolder);
+                      FolderHandle folder = FileSystem::kWorkingFolder,
+                      std::string_view extension = kTapeExtension);
 
 // The folder a window works in: held open from its start until the window goes, so that its
 // runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.

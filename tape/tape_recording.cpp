@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <random>
 
 #include "errors.h"
 #include "header.h"
+#include "tape_format.h"
+#include "whole_file.h"
 
 namespace vorlind {
 
@@ -24,25 +24,6 @@ namespace {
 constexpr std::size_t kCasTypeOffset = 0;        // 0x11 buffered, 0x01 not
 constexpr std::size_t kProgramTypeOffset = 129;  // the program's type
 constexpr std::size_t kAutorunOffset = 132;
-
-constexpr std::uint8_t kBuffered = 0x11;
-
-// A sector holds 256 bytes at most, its size byte 0 meaning 256; a block's sector count is one
-// byte, so a program fills 255 sectors at most.
-constexpr std::size_t kSectorBytes = 256;
-constexpr std::size_t kMostSectors = 255;
-
-// The block header: 00 6A, the block's type (FF the header block, 00 the data block), 11, the
-// write protection (00: none), the number of sectors.
-constexpr std::uint8_t kHeaderBlockType = 0xFF;
-constexpr std::uint8_t kDataBlockType = 0x00;
-
-// The frequencies of one cycle (MAME: TVC64_BIT0_FREQ, _BIT1_FREQ, _PRE_FREQ, _SYNC_FREQ;
-// cas2wav: 552, 388, 470 and 736 microseconds a cycle).
-constexpr int kZeroHz = 1812;
-constexpr int kOneHz = 2577;
-constexpr int kLeadHz = 2128;
-constexpr int kSyncHz = 1359;
 
 // The lead tone before each block, and the cycles after it (both: 10240, 5120 and 5). The
 // silences: 0.5 s before the header block (MAME), 1 s before the data block and at the end
@@ -63,8 +44,8 @@ constexpr std::int16_t kFullHigh = 0x7FFF, kFullLow = -0x8000;
 void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
                  const std::vector<std::span<const std::uint8_t>>& sectors, std::uint8_t first) {
     std::size_t crcFrom = out.size();
-    const std::array<std::uint8_t, 6> header{0x00, 0x6A, type,
-                                             0x11, 0x00, static_cast<std::uint8_t>(sectors.size())};
+    const std::array<std::uint8_t, 6> header{
+        0x00, 0x6A, type, kBuffered, 0x00, static_cast<std::uint8_t>(sectors.size())};
     out.insert(out.end(), header.begin(), header.end());
     for (std::size_t i = 0; i < sectors.size(); ++i) {
         out.push_back(static_cast<std::uint8_t>(first + i));
@@ -243,21 +224,6 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
     return wavFile(r.take());
 }
 
-namespace {
-
-// A name beside `wav` that no one else picks: hidden, and with a random part, since two runs
-// may record into one folder at once.
-NativeName temporaryName(const NativeName& wav) {
-    const std::size_t cut = wav.find_last_of(kPathSeparators);
-    const std::size_t base = cut == NativeName::npos ? 0 : cut + 1;
-    static std::random_device random;
-    char part[16];
-    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
-    return wav.substr(0, base) + "." + wav.substr(base) + "." + part + ".part";
-}
-
-}  // namespace
-
 std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
                                                  const NativeName& wav, bool replace, bool loud,
                                                  FolderHandle folder) {
@@ -276,34 +242,7 @@ std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeNam
     const TapeProgram& p = std::get<TapeProgram>(program);
     const std::vector<std::uint8_t> sound = tapeRecording(p, loud);
 
-    NativeName temporary;
-    FileHandle created{};
-    for (int tries = 0;; ++tries) {
-        temporary = temporaryName(wav);
-        try {
-            created = fs.create(temporary, false);
-            break;
-        } catch (const RunError& e) {
-            if (e.number() != kFileExists || tries == 8) throw;
-        }
-    }
-    try {
-        OpenFile out(fs, created);
-        out.writeAt(0, sound);
-        fs.sync(created);
-        out.close();
-        fs.rename(temporary, wav, replace);
-    } catch (const RunError& e) {
-        bool removed = true;
-        try {
-            fs.remove(temporary);
-        } catch (const RunError&) {
-            removed = false;
-        }
-        // A WAV of that name, there before the rename: nothing unfinished is left to speak of.
-        if (removed && e.number() == kFileExists) throw;
-        throw UnfinishedRecording(e, removed);
-    }
+    writeWholeFile(fs, wav, sound, replace);
     Recorded done;
     done.programBytes = p.bytes.size();
     done.bytesAfterHeader = contents.size() - static_cast<std::size_t>(kHeaderSize);

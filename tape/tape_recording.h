@@ -8,6 +8,7 @@
 
 #include "errors.h"
 #include "file_system.h"
+#include "whole_file.h"
 
 namespace vorlind {
 
@@ -56,23 +57,11 @@ struct Recorded {
     std::size_t statedLength = 0;
 };
 
-// A recording that failed once its temporary file was made: that file is removed (or, where
-// even that failed, left under its temporary name, which `removed` says).
-class UnfinishedRecording : public RunError {
-public:
-    UnfinishedRecording(const RunError& cause, bool removed) : RunError(cause), removed_(removed) {}
-    bool removed() const { return removed_; }
-
-private:
-    bool removed_;
-};
-
 // Records the tape file `name` (in `folder`) as the WAV file `wav`, whole or not at all: it is
 // written under a temporary name beside `wav`, flushed and closed, and only then renamed into
 // place; with `replace` that rename replaces the file there (a link itself, never its target).
 // Returns what went on tape, or why nothing did; failures to read or write are RunErrors (58:
-// the WAV exists and `replace` was not given), UnfinishedRecording once the temporary file was
-// made.
+// the WAV exists and `replace` was not given), UnfinishedFile once the temporary file was made.
 std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
                                                  const NativeName& wav, bool replace, bool loud,
                                                  FolderHandle folder = FileSystem::kWorkingFolder);

@@ -1,0 +1,350 @@
+#include "read_tapes.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "errors.h"
+#include "json.h"
+#include "path_walk.h"
+#include "report.h"
+#include "shown_name.h"
+#include "tape_reader.h"
+#include "whole_file.h"
+
+namespace vorlind::check {
+
+namespace {
+
+constexpr std::string_view kRecordingExtension = ".wav";
+
+// A recording read through the folder it was found in.
+class FileSource : public reader::ByteSource {
+public:
+    explicit FileSource(OpenFile& file) : file_(file), size_(file.status().length) {}
+    std::int64_t size() override { return size_; }
+    std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+        return file_.readAt(offset, out);
+    }
+
+private:
+    OpenFile& file_;
+    std::int64_t size_;
+};
+
+// The tape's own name as text: printable ASCII as it is, every other byte (the TVC's accented
+// letters among them) as \xNN, and a quote or backslash escaped, so that it reads back exactly.
+std::string tapeName(const std::vector<std::uint8_t>& name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string s;
+    for (const std::uint8_t c : name) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            s += static_cast<char>(c);
+        } else {
+            s += "\\x";
+            s += kHex[c >> 4];
+            s += kHex[c & 15];
+        }
+    }
+    return s;
+}
+
+// "3, 7-9, 12".
+std::string sectorList(const std::vector<int>& sectors) {
+    std::string s;
+    for (std::size_t i = 0; i < sectors.size();) {
+        std::size_t j = i;
+        while (j + 1 < sectors.size() && sectors[j + 1] == sectors[j] + 1) ++j;
+        if (!s.empty()) s += ", ";
+        s += std::to_string(sectors[i]);
+        if (j > i) s += "-" + std::to_string(sectors[j]);
+        i = j + 1;
+    }
+    return s;
+}
+
+// What is wrong with a file that is not whole, as the line says it.
+std::string damage(const reader::TapeFileRead& f) {
+    std::vector<std::string> parts;
+    if (!f.header) parts.push_back("header block unreadable");
+    const std::vector<int> wrong = f.wrongSectors();
+    if (f.data.empty()) {
+        parts.push_back("data block unreadable");
+    } else if (!wrong.empty()) {
+        std::string s = (wrong.size() == 1 ? "sector " : "sectors ") + sectorList(wrong);
+        if (f.sectors >= 0) s += " of " + std::to_string(f.sectors);
+        parts.push_back(s + " unreadable");
+    } else if (f.header) {
+        std::size_t bytes = 0;
+        for (const auto& s : f.data) bytes += s.bytes.size();
+        parts.push_back("program length " + std::to_string(f.header->programLength()) +
+                        " does not match the " + std::to_string(bytes) + " bytes read");
+    }
+    std::string s;
+    for (const std::string& p : parts) s += (s.empty() ? "" : ", ") + p;
+    return s;
+}
+
+// The CAS file's name for the `index`th file (from 1) on a recording named `recording`: its bare
+// name without ".wav" in any letter case, "-2", "-3"... from the second file on.
+NativeName casName(const NativeName& recording, std::size_t index) {
+    const std::size_t cut = recording.find_last_of(kPathSeparators);
+    NativeName base = cut == NativeName::npos ? recording : recording.substr(cut + 1);
+    if (base.size() > kRecordingExtension.size()) {
+        std::string suffix = base.substr(base.size() - kRecordingExtension.size());
+        for (char& c : suffix)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (suffix == kRecordingExtension) base.resize(base.size() - kRecordingExtension.size());
+    }
+    if (index > 1) base += "-" + std::to_string(index);
+    return base + ".cas";
+}
+
+class Reading {
+public:
+    Reading(const Options& o, std::ostream& out, FileSystem& fs) : o_(o), out_(out), fs_(fs) {}
+
+    void recording(const FoundFile& found) {
+        const std::string shown = found.shown ? *found.shown : shownName(found.native);
+        ++recordings_;
+        try {
+            OpenFile file(fs_, found.name, FileSystem::Access::Read, found.held);
+            FileSource source(file);
+            const auto format = reader::readWavFormat(source);
+            if (const auto* why = std::get_if<std::string>(&format)) {
+                notRead(shown, *why);
+                return;
+            }
+            const auto& f = std::get<reader::WavFormat>(format);
+            Progress progress(*this, shown, f);
+            reader::Recording r =
+                reader::readRecording(source, f, [&](double done) { progress.show(done); });
+            progress.clear();
+            if (o_.merge) {
+                if (takes_.empty()) {
+                    first_ = found.native;
+                    firstShown_ = shown;
+                    merged_ = std::move(r);
+                } else {
+                    reader::mergeTakes(merged_, r);
+                }
+                takes_.push_back(shown);
+                return;
+            }
+            files(shown, found.native, r);
+        } catch (const RunError& e) {
+            notRead(shown, errorText(e.number()));
+        }
+    }
+
+    void folderError(const std::string& shown, int number) {
+        if (o_.json) {
+            std::string s;
+            JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
+            json.string("recording", shown)
+                .string("state", "error")
+                .number("error", number)
+                .string("message", errorMeaning(number));
+            json.close();
+            out_ << s << '\n';
+        } else {
+            out_ << "error " << terminalSafe(shown) << ": " << errorText(number) << '\n';
+        }
+        ++failed_;
+    }
+
+    // With --merge, once every take is read.
+    void finishMerge() {
+        if (takes_.empty()) return;
+        std::string shown = firstShown_;
+        if (takes_.size() > 1)
+            shown += " (+" + std::to_string(takes_.size() - 1) +
+                     (takes_.size() == 2 ? " take)" : " takes)");
+        files(shown, first_, merged_);
+    }
+
+    std::string summary() const {
+        std::string s =
+            std::to_string(recordings_) + (recordings_ == 1 ? " recording: " : " recordings: ");
+        s += std::to_string(read_) + (read_ == 1 ? " file read" : " files read");
+        if (damaged_ > 0) s += ", " + std::to_string(damaged_) + " damaged";
+        if (notRead_ > 0) s += ", " + std::to_string(notRead_) + " not read";
+        if (failed_ > 0) s += ", " + std::to_string(failed_) + " not written";
+        return s;
+    }
+    int status() const { return damaged_ + notRead_ + failed_ > 0 ? 2 : 0; }
+
+private:
+    // How far a long recording is read, on one line that each step writes over.
+    class Progress {
+    public:
+        Progress(Reading& r, const std::string& shown, const reader::WavFormat& f)
+            : r_(r),
+              shown_(shown),
+              on_(r.o_.progress && !r.o_.json &&
+                  f.frames > static_cast<std::int64_t>(f.rate) * 60) {}
+        void show(double done) {
+            if (!on_) return;
+            const int percent = static_cast<int>(done * 100);
+            if (percent == shown_percent_) return;
+            shown_percent_ = percent;
+            const std::string line =
+                "reading " + terminalSafe(shown_) + ": " + std::to_string(percent) + "%";
+            width_ = std::max(width_, line.size());
+            r_.out_ << '\r' << line << std::flush;
+        }
+        void clear() {
+            if (width_ > 0) r_.out_ << '\r' << std::string(width_, ' ') << '\r';
+        }
+
+    private:
+        Reading& r_;
+        std::string shown_;
+        bool on_;
+        int shown_percent_ = -1;
+        std::size_t width_ = 0;
+    };
+
+    void notRead(const std::string& shown, const std::string& why) {
+        ++notRead_;
+        if (o_.json) {
+            std::string s;
+            JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
+            json.string("recording", shown).string("state", "not-read").string("reason", why);
+            json.close();
+            out_ << s << '\n';
+        } else {
+            out_ << "not read " << terminalSafe(shown) << ": " << why << '\n';
+        }
+    }
+
+    void files(const std::string& shown, const NativeName& native, const reader::Recording& r) {
+        if (r.files.empty()) {
+            notRead(shown, "no tape signal");
+            return;
+        }
+        for (std::size_t i = 0; i < r.files.size(); ++i) {
+            const reader::TapeFileRead& f = r.files[i];
+            const bool whole = f.whole();
+            const NativeName cas = joinPath(*o_.casFolder, casName(native, i + 1));
+            std::optional<std::string> written;
+            std::optional<std::string> failure;
+            std::optional<int> error;
+            std::size_t bytes = 0;
+            if (whole || o_.keepDamaged) {
+                const std::vector<std::uint8_t> contents = reader::casFile(f);
+                bytes = contents.size();
+                const NativeName key = pathKey(cas);
+                if (written_.contains(key)) {
+                    error = kFileExists;
+                    failure =
+                        errorText(kFileExists) + " (written in this run from another recording)";
+                } else {
+                    try {
+                        writeWholeFile(fs_, cas, contents, o_.force);
+                        written = shownName(cas);
+                        written_.insert(key);
+                    } catch (const UnfinishedFile& e) {
+                        error = e.number();
+                        failure =
+                            errorText(e.number()) +
+                            (e.removed() ? " (the unfinished file was removed)"
+                                         : " (an unfinished file is left beside it, named ." +
+                                               terminalSafe(shownName(casName(native, i + 1))) +
+                                               ".*.part)");
+                    } catch (const RunError& e) {
+                        error = e.number();
+                        failure = errorText(e.number());
+                        if (e.number() == kFileExists) *failure += " (--force replaces it)";
+                    }
+                }
+            }
+            if (whole && written) ++read_;
+            if (!whole) ++damaged_;
+            if (failure) ++failed_;
+            const std::string name = f.header ? tapeName(f.header->name) : std::string();
+            if (o_.json) {
+                std::string s;
+                JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
+                json.string("recording", shown);
+                json.string("state", failure ? "error" : whole ? "read" : "damaged");
+                if (written) {
+                    json.string("cas", *written).number("bytes", static_cast<std::int64_t>(bytes));
+                } else {
+                    json.null("cas");
+                }
+                if (f.header) {
+                    json.string("tape_name", name)
+                        .number("program_length", f.header->programLength());
+                } else {
+                    json.null("tape_name");
+                }
+                if (f.sectors >= 0) json.number("sectors", f.sectors);
+                std::string list = "[";
+                for (const int k : f.wrongSectors())
+                    list += (list.size() > 1 ? "," : "") + std::to_string(k);
+                json.raw("unreadable_sectors", list + "]");
+                json.raw("header_block", f.header ? "true" : "false");
+                if (!whole) json.string("damage", damage(f));
+                if (error) json.number("error", *error).string("message", errorMeaning(*error));
+                json.close();
+                out_ << s << '\n';
+                continue;
+            }
+            const std::string what = terminalSafe(shown);
+            const std::string to = terminalSafe(shownName(cas));
+            // The file's place and name, where the recording holds more than one.
+            const std::string which = r.files.size() > 1
+                                          ? " (file " + std::to_string(i + 1) +
+                                                (f.header ? ", tape name \"" + name + "\")" : ")")
+                                          : std::string();
+            if (failure) {
+                out_ << "error " << what << " -> " << to << ": " << *failure << '\n';
+            } else if (whole) {
+                out_ << "read " << what << " -> " << to << " (" << bytes << " bytes, tape name \""
+                     << name << "\")\n";
+            } else if (written) {
+                out_ << "damaged " << what << " -> " << to << ": " << damage(f)
+                     << ", written with zeros in their place" << which << '\n';
+            } else {
+                out_ << "damaged " << what << ": " << damage(f) << which << '\n';
+            }
+        }
+    }
+
+    const Options& o_;
+    std::ostream& out_;
+    FileSystem& fs_;
+    std::unordered_set<NativeName> written_;  // the CAS files this run wrote, by pathKey
+    std::size_t recordings_ = 0, read_ = 0, damaged_ = 0, notRead_ = 0, failed_ = 0;
+    // --merge: the takes read so far, merged, and the first's name.
+    std::vector<std::string> takes_;
+    NativeName first_;
+    std::string firstShown_;
+    reader::Recording merged_;
+};
+
+}  // namespace
+
+int readTapes(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs) {
+    try {
+        fs.makeFolder(*options.casFolder);
+    } catch (const RunError& e) {
+        err << "vorlind-check: cannot make the folder " << printable(*options.casFolder) << ": "
+            << errorText(e.number()) << '\n';
+        return 2;
+    }
+    Reading reading(options, out, fs);
+    PathWalk walk(
+        fs, options.recursive, kRecordingExtension, [&](FoundFile f) { reading.recording(f); },
+        [&](const std::string& shown, int number) { reading.folderError(shown, number); });
+    for (const NativeName& p : options.paths) walk.path(p);
+    if (options.merge) reading.finishMerge();
+    if (!options.json) out << reading.summary() << '\n';
+    out.flush();
+    return reading.status();
+}
+
+}  // namespace vorlind::check

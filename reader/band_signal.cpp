@@ -1,0 +1,146 @@
+#include "band_signal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace vorlind::reader {
+
+namespace {
+
+constexpr int kSteps = 256;  // the kernel's table points between two input samples
+constexpr double kPi = std::numbers::pi;
+
+// The edges of the band kept. The sync cycle at the slowest speed read (1359 Hz x 0.85) stays
+// well inside; the third harmonic of a 0 bit's square wave does not.
+constexpr double kHighPassHz = 700;
+constexpr double kLowPassHz = 4500;
+constexpr double kNarrowHighHz = 1100;
+constexpr double kNarrowLowHz = 3600;
+
+// RBJ's cookbook biquads, Q 1/sqrt(2).
+template <typename B>
+B biquad(double hz, bool high) {
+    const double w = 2 * kPi * hz / kRate;
+    const double alpha = std::sin(w) / std::sqrt(2.0);
+    const double c = std::cos(w);
+    const double a0 = 1 + alpha;
+    const double b1 = high ? -(1 + c) : 1 - c;
+    const double b0 = high ? (1 + c) / 2 : (1 - c) / 2;
+    B q{};
+    q.b0 = static_cast<float>(b0 / a0);
+    q.b1 = static_cast<float>(b1 / a0);
+    q.b2 = static_cast<float>(b0 / a0);
+    q.a1 = static_cast<float>(-2 * c / a0);
+    q.a2 = static_cast<float>((1 - alpha) / a0);
+    return q;
+}
+
+}  // namespace
+
+float BandSignal::kernel(double d) const {
+    const double at = std::abs(d) * kSteps;
+    const auto i = static_cast<std::size_t>(at);
+    if (i + 1 >= table_.size()) return 0;
+    const auto f = static_cast<float>(at - static_cast<double>(i));
+    return table_[i] + f * (table_[i + 1] - table_[i]);
+}
+
+BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band)
+    : frames_(source, format, mix), totalFrames_(format.frames), inRate_(format.rate) {
+    // A windowed sinc that passes the band and stops what would fold into it at kRate; at least
+    // eight input samples either side, and a quarter of a millisecond at high rates.
+    const double cutoff = std::min(5200.0, 0.45 * inRate_) / inRate_;  // in cycles a sample
+    halfWidth_ = std::max(8, static_cast<int>(std::ceil(inRate_ * 0.00025)));
+    table_.resize(static_cast<std::size_t>(halfWidth_ * kSteps + 1));
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        const double d = static_cast<double>(i) / kSteps;
+        const double x = 2 * cutoff * d;
+        const double sinc = d == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+        const double window = 0.42 + 0.5 * std::cos(kPi * d / halfWidth_) +
+                              0.08 * std::cos(2 * kPi * d / halfWidth_);  // Blackman
+        table_[i] = static_cast<float>(2 * cutoff * sinc * window);
+    }
+    const std::int64_t phases = kRate / std::gcd<std::int64_t>(kRate, inRate_);
+    if (phases <= 4096) {
+        phaseCount_ = phases;
+        const auto taps = static_cast<std::size_t>(2 * halfWidth_);
+        phases_.resize(static_cast<std::size_t>(phases) * taps);
+        for (std::int64_t p = 0; p < phases; ++p)
+            for (std::size_t t = 0; t < taps; ++t)
+                phases_[static_cast<std::size_t>(p) * taps + t] =
+                    kernel(static_cast<double>(t) - (halfWidth_ - 1) -
+                           static_cast<double>(p) / static_cast<double>(phases));
+    }
+    if (band == Band::Wide) {
+        filters_ = {biquad<Biquad>(kHighPassHz, true), biquad<Biquad>(kLowPassHz, false)};
+    } else {
+        const Biquad high = biquad<Biquad>(kNarrowHighHz, true);
+        const Biquad low = biquad<Biquad>(kNarrowLowHz, false);
+        filters_ = {high, high, low, low};
+    }
+}
+
+double BandSignal::progress() const {
+    return totalFrames_ > 0
+               ? static_cast<double>(frames_.position()) / static_cast<double>(totalFrames_)
+               : 1.0;
+}
+
+bool BandSignal::fill() {
+    if (inEnded_) return false;
+    constexpr std::size_t kChunk = 16384;
+    const std::size_t had = in_.size();
+    in_.resize(had + kChunk);
+    const std::size_t got = frames_.read(std::span(in_).subspan(had));
+    in_.resize(had + got);
+    if (got == 0) inEnded_ = true;
+    return got > 0;
+}
+
+std::size_t BandSignal::read(std::span<float> out) {
+    std::size_t n = 0;
+    const auto w = static_cast<std::int64_t>(halfWidth_);
+    while (n < out.size()) {
+        // The output sample's place among the input samples, exactly: produced * in / out.
+        const std::int64_t num = produced_ * inRate_;
+        const std::int64_t whole = num / kRate;
+        const double frac = static_cast<double>(num % kRate) / kRate;
+        const std::int64_t last = whole + w;  // the last input sample it needs
+        if (last - inBase_ >= static_cast<std::int64_t>(in_.size())) {
+            // Keep what the next samples still need, then read on.
+            const std::int64_t keep = std::max<std::int64_t>(0, whole - w + 1 - inBase_);
+            const auto drop = static_cast<std::size_t>(
+                std::min<std::int64_t>(keep, static_cast<std::int64_t>(in_.size())));
+            in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
+            inBase_ += static_cast<std::int64_t>(drop);
+            if (!fill()) {
+                // The end: the samples the file still covers are made with silence after it.
+                if (inEnd_ < 0) inEnd_ = inBase_ + static_cast<std::int64_t>(in_.size());
+                if (whole >= inEnd_) break;
+                in_.resize(static_cast<std::size_t>(last - inBase_ + 1), 0.0f);
+            }
+            continue;
+        }
+        float acc = 0;
+        const std::int64_t first = whole - w + 1;
+        if (first >= inBase_ && phaseCount_ > 0) {
+            const float* x = in_.data() + (first - inBase_);
+            const std::size_t taps = static_cast<std::size_t>(2 * w);
+            const float* h = phases_.data() +
+                             static_cast<std::size_t>((num % kRate) * phaseCount_ / kRate) * taps;
+            for (std::size_t t = 0; t < taps; ++t) acc += h[t] * x[t];
+        } else {
+            for (std::int64_t k = std::max(first, inBase_); k <= last; ++k)
+                acc += kernel(static_cast<double>(k - whole) - frac) *
+                       in_[static_cast<std::size_t>(k - inBase_)];
+        }
+        for (Biquad& f : filters_) acc = f.step(acc);
+        out[n++] = acc;
+        ++produced_;
+    }
+    return n;
+}
+
+}  // namespace vorlind::reader

@@ -1,0 +1,271 @@
+#include "block_parser.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "tape_recording.h"
+
+namespace vorlind::reader {
+
+namespace {
+
+constexpr std::size_t kBlockHeaderBits = 48;
+// Bits past a block's stated end that are read too: a dropout that took cycles leaves the rest
+// of the block that much later.
+constexpr std::size_t kSpare = 128;
+// How far (in bits) the next sector is looked for after a sector that stays wrong, for each
+// wrong sector since the last right one: a 20 ms dropout loses about 50 cycles.
+constexpr std::ptrdiff_t kSlip = 96;
+// The retries of a wrong sector: each of its least certain bits turned alone, then each pair of
+// the most doubtful few. Every try is a 1 in 65536 chance for a wrong sector to pass its CRC,
+// so they are few, and only bits clearly less certain than the block's usual are turned.
+constexpr std::size_t kSingles = 12;
+constexpr std::size_t kPairs = 9;
+constexpr float kDoubtful = 0.35f;
+
+int byteAt(const BlockBits& b, std::size_t bit) {
+    int v = 0;
+    for (int i = 0; i < 8; ++i) v |= (b.bits[bit + static_cast<std::size_t>(i)] & 1) << i;
+    return v;
+}
+
+int sectorSize(int sizeByte) {
+    return sizeByte == 0 ? static_cast<int>(kSectorBytes) : sizeByte;
+}
+
+std::size_t sectorBits(int size) {
+    return static_cast<std::size_t>(size + 5) * 8;
+}
+
+struct Layout {
+    int type = -1;
+    int sectors = 0;
+};
+
+Layout layout(const BlockBits& bits, const std::optional<Expected>& expected) {
+    Layout l;
+    if (bits.bits.size() < kBlockHeaderBits) return l;
+    const int type = byteAt(bits, 16);
+    const int ones = std::popcount(static_cast<unsigned>(type));
+    l.type = ones >= 7 ? kHeaderBlockType : ones <= 1 ? kDataBlockType : -1;
+    if (l.type == kHeaderBlockType) {
+        l.sectors = 1;
+    } else if (expected) {
+        l.sectors = expected->sectors;
+    } else {
+        l.sectors = byteAt(bits, 40);
+    }
+    return l;
+}
+
+class Parser {
+public:
+    Parser(const BlockBits& bits, const std::optional<Expected>& expected)
+        : b_(bits), expected_(expected), layout_(layout(bits, expected)) {
+        for (std::size_t i = 0; i < 6; ++i)
+            header_[i] = static_cast<std::uint8_t>(byteAt(b_, i * 8));
+        std::vector<float> c(b_.confidence);
+        if (!c.empty()) {
+            std::nth_element(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(c.size() / 2),
+                             c.end());
+            usual_ = c[c.size() / 2];
+        }
+    }
+
+    BlockRead parse() {
+        BlockRead r;
+        r.type = layout_.type;
+        if (r.type < 0) return r;
+        const bool header = r.type == kHeaderBlockType;
+        const int n = layout_.sectors;
+        r.sectors.resize(static_cast<std::size_t>(std::max(n, 0)));
+        std::size_t at = kBlockHeaderBits;
+        int wrongSince = 0;  // wrong sectors since the last right one
+        for (int k = 0; k < n; ++k) {
+            const int number = header ? 0 : k + 1;
+            std::optional<SectorRead> s;
+            std::size_t length = 0;
+            if (wrongSince == 0) {
+                s = sector(at, number, k + 1 == n, true, length);
+            } else {
+                // Where it would begin had nothing been lost, then nearer first further out.
+                const std::ptrdiff_t reach = kSlip * wrongSince;
+                for (std::ptrdiff_t d = 0; d <= reach && !s; d = d > 0 ? -d : 1 - d) {
+                    const auto from = static_cast<std::ptrdiff_t>(at) + d;
+                    if (from < static_cast<std::ptrdiff_t>(kBlockHeaderBits)) continue;
+                    s = sector(static_cast<std::size_t>(from), number, k + 1 == n, false, length);
+                    if (s) at = static_cast<std::size_t>(from);
+                }
+            }
+            if (s) {
+                r.sectors[static_cast<std::size_t>(k)] = std::move(*s);
+                wrongSince = 0;
+                at += length;
+            } else {
+                ++wrongSince;
+                at += sectorBits(size(at, k + 1 == n));
+            }
+        }
+        if (!header && !r.sectors.empty() && r.sectors[0].right) r.declared = header_[5];
+        return r;
+    }
+
+private:
+    // The sector's size where it is known ahead, else as its size byte says.
+    int size(std::size_t at, bool last) const {
+        if (layout_.type == kDataBlockType && !last) return static_cast<int>(kSectorBytes);
+        if (layout_.type == kDataBlockType && expected_) return expected_->lastSize;
+        if (at + 16 > b_.bits.size()) return static_cast<int>(kSectorBytes);
+        return sectorSize(byteAt(b_, at + 8));
+    }
+
+    bool holds(const std::vector<std::uint8_t>& s, int number, int size, bool last) const {
+        const int end = s[s.size() - 3];
+        const bool endRight = layout_.type == kHeaderBlockType ? end == 0x00 || end == 0xFF
+                                                               : end == (last ? 0xFF : 0x00);
+        return s[0] == number && s[1] == size % static_cast<int>(kSectorBytes) && endRight;
+    }
+
+    bool crcRight(const std::vector<std::uint8_t>& s, bool first) const {
+        const std::span<const std::uint8_t> body(s.data(), s.size() - 2);
+        const std::uint16_t stated =
+            static_cast<std::uint16_t>(s[s.size() - 2] | s[s.size() - 1] << 8);
+        if (!first) return tapeCrc(body) == stated;
+        // The first sector's CRC covers the block's header too: as read, or as it must be where
+        // the noise turned a bit of it.
+        if (tapeCrc(body, tapeCrc(header_)) == stated) return true;
+        std::array<std::uint8_t, 6> must = header_;
+        must[0] = 0x00;
+        must[1] = 0x6A;
+        must[2] = static_cast<std::uint8_t>(layout_.type);
+        must[3] = kBuffered;
+        if (layout_.type == kHeaderBlockType)
+            must[5] = 1;
+        else if (expected_)
+            must[5] = static_cast<std::uint8_t>(expected_->sectors);
+        return must != header_ && tapeCrc(body, tapeCrc(must)) == stated;
+    }
+
+    std::optional<SectorRead> sector(std::size_t at, int number, bool last, bool retry,
+                                     std::size_t& length) const {
+        const int sz = size(at, last);
+        length = sectorBits(sz);
+        if (at + length > b_.bits.size()) return std::nullopt;
+        std::vector<std::uint8_t> s(static_cast<std::size_t>(sz) + 5);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<std::uint8_t>(byteAt(b_, at + i * 8));
+        const bool first = number <= 1;
+        const auto right = [&] { return holds(s, number, sz, last) && crcRight(s, first); };
+        SectorRead r;
+        if (right()) {
+            r.right = true;
+        } else if (retry && !retried(s, at, right)) {
+            return std::nullopt;
+        } else if (!retry) {
+            return std::nullopt;
+        } else {
+            r.right = r.retried = true;
+        }
+        r.bytes.assign(s.begin() + 2, s.end() - 3);
+        return r;
+    }
+
+    // Turns the sector's least certain bits over, a few at a time, until its checks pass. Bits
+    // next to each other in the same doubt are one: a cycle cut at the wrong place swaps two bits
+    // at once, and the other way of reading them both is the same near miss.
+    template <typename Right>
+    bool retried(std::vector<std::uint8_t>& s, std::size_t at, const Right& right) const {
+        const std::size_t count = s.size() * 8;
+        const auto doubtful = [&](std::size_t i) {
+            return b_.confidence[at + i] < kDoubtful * usual_;
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> units;  // first bit, bits
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!doubtful(i)) continue;
+            std::size_t n = 1;
+            const float c = b_.confidence[at + i];
+            while (i + n < count && n < 4 && doubtful(i + n) &&
+                   std::abs(b_.confidence[at + i + n] - c) <= 0.2f * c + 1e-3f)
+                ++n;
+            units.emplace_back(i, n);
+            i += n - 1;
+        }
+        const auto least = [&](const std::pair<std::size_t, std::size_t>& u) {
+            float c = b_.confidence[at + u.first];
+            for (std::size_t k = 1; k < u.second; ++k)
+                c = std::min(c, b_.confidence[at + u.first + k]);
+            return c;
+        };
+        std::sort(units.begin(), units.end(),
+                  [&](const auto& a, const auto& b) { return least(a) < least(b); });
+        units.resize(std::min(units.size(), kSingles));
+        const auto turn = [&](std::size_t unit) {
+            for (std::size_t k = 0; k < units[unit].second; ++k) {
+                const std::size_t i = units[unit].first + k;
+                s[i / 8] = static_cast<std::uint8_t>(s[i / 8] ^ (1u << (i % 8)));
+            }
+        };
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            turn(u);
+            if (right()) return true;
+            turn(u);
+        }
+        const std::size_t few = std::min(units.size(), kPairs);
+        for (std::size_t u = 0; u < few; ++u)
+            for (std::size_t v = u + 1; v < few; ++v) {
+                turn(u);
+                turn(v);
+                if (right()) return true;
+                turn(u);
+                turn(v);
+            }
+        return false;
+    }
+
+    const BlockBits& b_;
+    const std::optional<Expected>& expected_;
+    Layout layout_;
+    std::array<std::uint8_t, 6> header_{};
+    float usual_ = 0;
+};
+
+}  // namespace
+
+Expected sectorsFor(int length) {
+    const int full = static_cast<int>(kSectorBytes);
+    return {(length + full - 1) / full, (length - 1) % full + 1};
+}
+
+bool looksLikeBlock(const BlockBits& bits) {
+    if (bits.bits.size() < 32) return false;
+    const int type = byteAt(bits, 16);
+    const int typeWrong = std::min(std::popcount(static_cast<unsigned>(type)),
+                                   8 - std::popcount(static_cast<unsigned>(type)));
+    const int wrong = std::popcount(static_cast<unsigned>(byteAt(bits, 0) ^ 0x00)) +
+                      std::popcount(static_cast<unsigned>(byteAt(bits, 8) ^ 0x6A)) + typeWrong +
+                      std::popcount(static_cast<unsigned>(byteAt(bits, 24) ^ kBuffered));
+    return wrong <= 3;
+}
+
+std::size_t bitsNeeded(const BlockBits& bits, const std::optional<Expected>& expected) {
+    const Layout l = layout(bits, expected);
+    if (l.type < 0) return kBlockHeaderBits;
+    std::size_t at = kBlockHeaderBits;
+    for (int k = 0; k + 1 < l.sectors; ++k) at += sectorBits(static_cast<int>(kSectorBytes));
+    int last = static_cast<int>(kSectorBytes);
+    if (l.type == kDataBlockType && expected) {
+        last = expected->lastSize;
+    } else if (at + 16 <= bits.bits.size()) {
+        last = sectorSize(byteAt(bits, at + 8));
+    } else {
+        return at + 16;
+    }
+    return at + sectorBits(last) + kSpare;
+}
+
+BlockRead parseBlock(const BlockBits& bits, const std::optional<Expected>& expected) {
+    return Parser(bits, expected).parse();
+}
+
+}  // namespace vorlind::reader

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cycle_decoder.h"
+#include "tape_format.h"
+
+namespace vorlind::reader {
+
+// One sector as read: right only when its CRC, its number, its size and its end byte all are.
+struct SectorRead {
+    bool right = false;
+    bool retried = false;  // right only once its least certain bits were turned over
+    std::vector<std::uint8_t> bytes;
+};
+
+// What a data block should hold, as its header block says: the sector count, and the bytes in
+// the last sector.
+struct Expected {
+    int sectors = 0;
+    int lastSize = 0;
+};
+// What a program of `length` bytes (at least 1) fills: whole sectors, and what is left in the
+// last.
+Expected sectorsFor(int length);
+
+// A block as read. `sectors` holds a data block's sectors 1 to n at 0 to n-1, or the header
+// block's one sector.
+struct BlockRead {
+    double seconds = 0;  // where it begins in the recording
+    int type = -1;       // kHeaderBlockType, kDataBlockType; -1 where the bits do not tell
+    int declared = -1;   // the sector count its own header gives, where its first sector is right
+    std::vector<SectorRead> sectors;
+};
+
+// Whether the bits begin as a TVC block does (00 6A, a block type, 11), give or take a few bits
+// the noise turned: the sync's matched filter also answers to other sounds.
+bool looksLikeBlock(const BlockBits& bits);
+
+// How many bits the block takes, as far as the bits read so far tell (with some to spare, for
+// cycles a dropout took): reading stops there.
+std::size_t bitsNeeded(const BlockBits& bits, const std::optional<Expected>& expected);
+
+// The block's sectors from its bits. A sector whose CRC fails is tried again with its least
+// certain bits turned (a few at a time, a few dozen tries); after a sector that stays wrong, the
+// next is looked for near where it should begin, since a dropout may have taken cycles.
+BlockRead parseBlock(const BlockBits& bits, const std::optional<Expected>& expected);
+
+}  // namespace vorlind::reader

@@ -1,0 +1,227 @@
+#include "cycle_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "speeds.h"
+#include "tape_format.h"
+
+namespace vorlind::reader {
+
+namespace {
+
+constexpr double kWidth = 0.08;  // how far a cycle may be from its bit's length at the speed
+// How long the decision waits behind the scoring: paths that still differ this far back are
+// practically unheard of, while the memory it takes stays fixed.
+constexpr std::int64_t kDelay = 1536;
+constexpr std::int64_t kDecideEvery = 4096;
+constexpr double kNegative = -std::numeric_limits<double>::infinity();
+constexpr std::uint8_t kOneFlag = 0x80;
+constexpr float kNoCycle = -1e30f;
+
+double period(double hz, double speed) {
+    return kRate / (hz * speed);
+}
+
+}  // namespace
+
+CycleDecoder::CycleDecoder(const SampleWindow& window, std::int64_t start, bool inverted,
+                           double speed, Shape shape)
+    : window_(window),
+      start_(start),
+      sign_(inverted ? -1.0f : 1.0f),
+      shape_(shape),
+      t_(start + 1),
+      decided_(start),
+      lastDecision_(start) {
+    templates_.resize(kLongest + 1);
+    for (int n = 2; n <= kLongest; ++n) {
+        auto& t = templates_[static_cast<std::size_t>(n)];
+        t.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const double s = std::sin(2 * std::numbers::pi * (k + 0.5) / n);
+            // Both shapes have the same energy a sample, so that a cut's score does not favour
+            // long or short cycles.
+            t[static_cast<std::size_t>(k)] = static_cast<float>(
+                shape_ == Shape::Sine ? s : (s >= 0 ? 1.0 : -1.0) / std::sqrt(2.0));
+        }
+    }
+    for (int n = 2; n <= kLongest; ++n) {
+        const double a = 2 * std::numbers::pi / n;
+        turn_[static_cast<std::size_t>(n)] = std::polar(1.0, -a);
+        half_[static_cast<std::size_t>(n)] = std::polar(1.0, a / 2);
+    }
+    score_.fill(kNegative);
+    correlation_.assign(kHistory * (kLongest + 1), kNoCycle);
+    backward_.resize(kHistory);
+    score_[static_cast<std::size_t>(start) % kHistory] = 0;
+    setSpeed(speed);
+    restartSums();
+}
+
+void CycleDecoder::restartSums() {
+    // Worked out afresh now and then, so that rounding never builds up.
+    for (int n = oneLow_; n <= zeroHigh_; ++n) {
+        std::complex<double> sum = 0;
+        for (int k = 0; k < n; ++k)
+            sum += static_cast<double>(sample(t_ - n + k)) *
+                   std::polar(1.0, 2 * std::numbers::pi * k / n);
+        sums_[static_cast<std::size_t>(n)] = sum;
+    }
+    sinceRestart_ = 0;
+}
+
+void CycleDecoder::setSpeed(double speed) {
+    speed_ = std::clamp(speed, kSlowest * 0.95, kFastest * 1.05);
+    // Never less than a sample and a quarter either side: a 1 bit of 10.7 samples at speed x1.16
+    // must be cut 10 or 11 as the rounding needs, or the cut drifts until a bit gives way.
+    const auto margin = [](double p) { return std::max(p * kWidth, 1.25); };
+    const double one = period(kOneHz, speed_), zero = period(kZeroHz, speed_);
+    oneLow_ = std::max(2, static_cast<int>(std::ceil(one - margin(one))));
+    oneHigh_ = static_cast<int>(std::floor(one + margin(one)));
+    zeroLow_ = std::max(oneHigh_ + 1, static_cast<int>(std::ceil(zero - margin(zero))));
+    zeroHigh_ = std::min(kLongest, static_cast<int>(std::floor(zero + margin(zero))));
+    if (shape_ == Shape::Sine && !templates_.empty()) restartSums();
+}
+
+void CycleDecoder::advance(std::int64_t until) {
+    for (; t_ < until; ++t_) {
+        std::fill_n(&correlation(t_, 0), kLongest + 1, kNoCycle);
+        double best[2] = {kNegative, kNegative};
+        int length[2] = {0, 0};
+        for (int bit = 0; bit < 2; ++bit) {
+            const int low = bit ? oneLow_ : zeroLow_, high = bit ? oneHigh_ : zeroHigh_;
+            for (int n = low; n <= high; ++n) {
+                const std::int64_t from = t_ - n;
+                if (from < start_) break;
+                const double before = score_[static_cast<std::size_t>(from) % kHistory];
+                if (before == kNegative) continue;
+                float c = 0;
+                if (shape_ == Shape::Sine) {
+                    const auto u = static_cast<std::size_t>(n);
+                    c = static_cast<float>((half_[u] * sums_[u]).imag());
+                } else {
+                    const float* x = window_.at(from);
+                    const float* tp = templates_[static_cast<std::size_t>(n)].data();
+                    for (int k = 0; k < n; ++k) c += x[k] * tp[k];
+                }
+                correlation(t_, n) = sign_ * c;
+                const double s = before + static_cast<double>(sign_ * c);
+                if (s > best[bit]) {
+                    best[bit] = s;
+                    length[bit] = n;
+                }
+            }
+        }
+        const auto i = static_cast<std::size_t>(t_) % kHistory;
+        const int bit = best[1] > best[0] ? 1 : 0;
+        score_[i] = best[bit];
+        back_[i] = static_cast<std::uint8_t>(length[bit] | (bit ? kOneFlag : 0));
+        // Decided before the sums slide on: a new speed starts them afresh at this position.
+        if (t_ - lastDecision_ >= kDecideEvery) {
+            decide(t_ - kDelay);
+            lastDecision_ = t_;
+        }
+        if (shape_ == Shape::Sine) {
+            const double newest = sample(t_);
+            for (int n = oneLow_; n <= zeroHigh_; ++n) {
+                const auto u = static_cast<std::size_t>(n);
+                sums_[u] = (sums_[u] - static_cast<double>(sample(t_ - n)) + newest) * turn_[u];
+            }
+        }
+        if (shape_ == Shape::Sine && ++sinceRestart_ == 8192) {
+            ++t_;
+            restartSums();
+            --t_;
+        }
+    }
+}
+
+void CycleDecoder::finish() {
+    decide(t_ - 1);
+}
+
+void CycleDecoder::decide(std::int64_t upTo) {
+    // Back from the newest position scored, to where the last decision ended.
+    std::vector<std::int64_t> ends;
+    std::int64_t at = t_ - 1;
+    while (at > decided_) {
+        const auto i = static_cast<std::size_t>(at) % kHistory;
+        if (score_[i] == kNegative || back_[i] == 0) {
+            --at;  // no cut ends here: the samples after the last cut are left over
+            continue;
+        }
+        ends.push_back(at);
+        at -= back_[i] & ~kOneFlag;
+        if (t_ - at >= static_cast<std::int64_t>(kHistory) - kLongest) break;
+    }
+    const double threshold = std::sqrt(period(kOneHz, speed_) * period(kZeroHz, speed_));
+    // The best score from each position to the newest, over every cut: with the forward score,
+    // the best cut through any cycle. A bit's doubt is how much worse the best cut is that reads
+    // it the other way: a swapped pair of bits, a cycle cut short, show as the near misses they
+    // are, which a score at one position alone does not tell.
+    const std::int64_t low = std::max(start_, decided_ - kLongest);
+    const auto slot = [](std::int64_t p) { return static_cast<std::size_t>(p) % kHistory; };
+    const std::int64_t newest = t_ - 1;
+    const int shortest = std::max(2, oneLow_ - 3), longest = std::min(kLongest, zeroHigh_ + 3);
+    backward_[slot(newest)] = 0;
+    for (std::int64_t p = newest - 1; p >= low; --p) {
+        double b = kNegative;
+        for (int n = shortest; n <= longest && p + n <= newest; ++n) {
+            const float c = correlation(p + n, n);
+            if (c == kNoCycle) continue;
+            b = std::max(b, static_cast<double>(c) + backward_[slot(p + n)]);
+        }
+        backward_[slot(p)] = b;
+    }
+    const double total = score_[slot(newest)];
+    const auto doubt = [&](std::int64_t from, std::int64_t to, bool one) {
+        const std::int64_t middle = (from + to) / 2;
+        double other = kNegative;
+        for (int n = shortest; n <= longest; ++n) {
+            if ((static_cast<double>(n) < threshold) == one) continue;
+            for (std::int64_t e = middle + 1; e <= middle + n && e <= newest; ++e) {
+                const float c = correlation(e, n);
+                if (c == kNoCycle || e - n < low) continue;
+                const double before = score_[slot(e - n)], after = backward_[slot(e)];
+                if (before == kNegative || after == kNegative) continue;
+                other = std::max(other, before + static_cast<double>(c) + after);
+            }
+        }
+        return other == kNegative ? 1e9f : static_cast<float>(total - other);
+    };
+    double nominal = 0, heardLength = 0;
+    int counted = 0;
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+        if (*e > upTo) break;
+        const auto i = static_cast<std::size_t>(*e) % kHistory;
+        const auto n = *e - decided_;
+        // Where the path now taken does not pass through the last decided cut, the first cycle
+        // is told by its length.
+        const bool one = n == (back_[i] & ~kOneFlag) ? (back_[i] & kOneFlag) != 0
+                                                     : static_cast<double>(n) < threshold;
+        out_.bits.push_back(one ? 1 : 0);
+        out_.confidence.push_back(doubt(decided_, *e, one));
+        out_.ends.push_back(*e);
+        nominal += one ? period(kOneHz, 1) : period(kZeroHz, 1);
+        heardLength += static_cast<double>(n);
+        ++counted;
+        decided_ = *e;
+    }
+    // The speed follows the cycles slowly (over a few hundred), so that wow and a drifting
+    // recorder are followed but no one cycle moves it.
+    if (counted > 0) {
+        // A ratio of sums: cycles cut to whole samples, 12 and 13 for 12.4, average out.
+        const double heard = nominal / heardLength;
+        const double weight = std::min(1.0, counted / 400.0);
+        const double next = speed_ + weight * (heard - speed_);
+        if (std::abs(next / speed_ - 1) > 0.004)
+            setSpeed(next);
+        else
+            speed_ = next;
+    }
+}
+
+}  // namespace vorlind::reader

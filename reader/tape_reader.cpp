@@ -1,0 +1,198 @@
+#include "tape_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "header.h"
+#include "tape_file.h"
+
+namespace vorlind::reader {
+
+namespace {
+
+std::optional<TapeHeader> headerOf(const BlockRead& block) {
+    if (block.type != kHeaderBlockType || block.sectors.empty() || !block.sectors[0].right)
+        return std::nullopt;
+    const auto& s = block.sectors[0].bytes;
+    if (s.empty() || s.size() != static_cast<std::size_t>(s[0]) + 17) return std::nullopt;
+    TapeHeader h;
+    h.name.assign(s.begin() + 1, s.begin() + 1 + s[0]);
+    std::copy(s.end() - 16, s.end(), h.program.begin());
+    return h;
+}
+
+// A take's blocks as files: a header block and the data block after it.
+Recording filesOf(const std::vector<BlockRead>& blocks) {
+    Recording r;
+    r.signal = !blocks.empty();
+    bool open = false;  // the last file has its header block but no data block yet
+    for (const BlockRead& b : blocks) {
+        if (b.type == kHeaderBlockType) {
+            TapeFileRead f;
+            f.headerAt = b.seconds;
+            f.header = headerOf(b);
+            r.files.push_back(std::move(f));
+            open = true;
+            continue;
+        }
+        if (!open) r.files.emplace_back();
+        open = false;
+        TapeFileRead& f = r.files.back();
+        f.dataAt = b.seconds;
+        f.data = b.sectors;
+        if (f.header) {
+            f.sectors = sectorsFor(f.header->programLength()).sectors;
+        } else if (b.declared >= 0) {
+            f.sectors = b.declared;
+        }
+    }
+    return r;
+}
+
+bool better(const SectorRead& candidate, const SectorRead& held) {
+    return candidate.right && (!held.right || (held.retried && !candidate.retried));
+}
+
+// Whether two reads of one recording lie where one file's blocks would: the same block within a
+// second, or a header block before a data block no further than the pause and lead between them.
+bool together(const TapeFileRead& a, const TapeFileRead& b) {
+    constexpr double kSame = 1.0, kHeaderToData = 15.0;
+    if (a.headerAt && b.headerAt) return std::abs(*a.headerAt - *b.headerAt) < kSame;
+    if (a.dataAt && b.dataAt) return std::abs(*a.dataAt - *b.dataAt) < kSame;
+    const TapeFileRead& header = a.headerAt ? a : b;
+    const TapeFileRead& data = a.headerAt ? b : a;
+    if (!header.headerAt || !data.dataAt) return false;
+    return *data.dataAt > *header.headerAt && *data.dataAt < *header.headerAt + kHeaderToData;
+}
+
+// Whether two reads may be of one file: the same header where both have one, else the same
+// sector count where both know it, and near in time on one recording.
+bool sameFile(const TapeFileRead& a, const TapeFileRead& b, bool oneTimeline) {
+    if (oneTimeline && !together(a, b)) return false;
+    if (a.header && b.header) return *a.header == *b.header;
+    return a.sectors < 0 || b.sectors < 0 || a.sectors == b.sectors;
+}
+
+void mergeFile(TapeFileRead& into, const TapeFileRead& more) {
+    if (!into.header) into.header = more.header;
+    if (!into.headerAt) into.headerAt = more.headerAt;
+    if (!into.dataAt) into.dataAt = more.dataAt;
+    if (into.header) {
+        into.sectors = sectorsFor(into.header->programLength()).sectors;
+    } else if (into.sectors < 0) {
+        into.sectors = more.sectors;
+    }
+    if (into.data.size() < more.data.size()) into.data.resize(more.data.size());
+    for (std::size_t k = 0; k < more.data.size(); ++k)
+        if (better(more.data[k], into.data[k])) into.data[k] = more.data[k];
+}
+
+void merge(Recording& into, const Recording& more, bool oneTimeline) {
+    into.signal = into.signal || more.signal;
+    std::size_t from = 0;  // files before this are matched already
+    for (const TapeFileRead& f : more.files) {
+        std::size_t i = from;
+        while (i < into.files.size() && !sameFile(into.files[i], f, oneTimeline)) ++i;
+        if (i < into.files.size()) {
+            mergeFile(into.files[i], f);
+            from = i + 1;
+            continue;
+        }
+        // A file this take alone has: after the last matched, in time where times compare.
+        std::size_t at = from;
+        if (oneTimeline)
+            while (at < into.files.size() && into.files[at].seconds() < f.seconds()) ++at;
+        into.files.insert(into.files.begin() + static_cast<std::ptrdiff_t>(at), f);
+        from = at + 1;
+    }
+}
+
+bool allWhole(const Recording& r) {
+    return std::all_of(r.files.begin(), r.files.end(),
+                       [](const TapeFileRead& f) { return f.whole(); });
+}
+
+}  // namespace
+
+std::vector<int> TapeFileRead::wrongSectors() const {
+    std::vector<int> wrong;
+    const int n = sectors >= 0 ? sectors : static_cast<int>(data.size());
+    for (int k = 0; k < n; ++k)
+        if (static_cast<std::size_t>(k) >= data.size() || !data[static_cast<std::size_t>(k)].right)
+            wrong.push_back(k + 1);
+    return wrong;
+}
+
+bool TapeFileRead::whole() const {
+    if (!header) return false;
+    const int length = header->programLength();
+    if (length < 1 || sectors != sectorsFor(length).sectors) return false;
+    if (static_cast<int>(data.size()) < sectors || !wrongSectors().empty()) return false;
+    std::size_t total = 0;
+    for (int k = 0; k < sectors; ++k) total += data[static_cast<std::size_t>(k)].bytes.size();
+    return total == static_cast<std::size_t>(length);
+}
+
+std::vector<std::uint8_t> TapeFileRead::program() const {
+    std::vector<std::uint8_t> p;
+    const int length = header ? header->programLength() : -1;
+    const int n = sectors >= 0 ? sectors : static_cast<int>(data.size());
+    for (int k = 0; k < n; ++k) {
+        const bool last = k + 1 == n;
+        const std::size_t size = last && length > 0
+                                     ? static_cast<std::size_t>(sectorsFor(length).lastSize)
+                                     : kSectorBytes;
+        const SectorRead* s = static_cast<std::size_t>(k) < data.size()
+                                  ? &data[static_cast<std::size_t>(k)]
+                                  : nullptr;
+        if (s && s->right) {
+            p.insert(p.end(), s->bytes.begin(), s->bytes.end());
+        } else {
+            p.insert(p.end(), size, 0);
+        }
+    }
+    return p;
+}
+
+void mergeTakes(Recording& into, const Recording& more) {
+    merge(into, more, false);
+}
+
+Recording readRecording(ByteSource& source, const WavFormat& format, const Progress& progress) {
+    // Cheapest and likeliest first; each later one reads the sectors the others could not in
+    // another way: the channels apart, a narrower band against noise, square cycles.
+    std::vector<Pass> passes;
+    const bool stereo = format.channels >= 2;
+    const std::vector<Mix> mixes =
+        stereo ? std::vector<Mix>{Mix::Sum, Mix::Left, Mix::Right} : std::vector<Mix>{Mix::Left};
+    for (const auto& [shape, band] :
+         {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
+          std::pair{Shape::Square, Band::Wide}})
+        for (const Mix mix : mixes) passes.push_back({mix, shape, band});
+    Recording r;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        // A recording read whole needs no more passes; one with no tape heard on it needs only
+        // the other channels, which may carry what their mean lost.
+        if (i > 0 && !r.files.empty() && allWhole(r)) break;
+        if (i >= mixes.size() && !r.signal) break;
+        const auto step = [&](double done) {
+            if (progress)
+                progress((static_cast<double>(i) + done) / static_cast<double>(passes.size()));
+        };
+        merge(r, filesOf(readTake(source, format, passes[i], step)), true);
+    }
+    return r;
+}
+
+std::vector<std::uint8_t> casFile(const TapeFileRead& file) {
+    const std::vector<std::uint8_t> program = file.program();
+    std::vector<std::uint8_t> cas(static_cast<std::size_t>(kHeaderSize), 0);
+    cas[0] = kBuffered;
+    if (file.header)
+        std::copy(file.header->program.begin(), file.header->program.end(), cas.begin() + 128);
+    cas.insert(cas.end(), program.begin(), program.end());
+    putFields(cas, canonicalFields(static_cast<std::int64_t>(cas.size())));
+    return cas;
+}
+
+}  // namespace vorlind::reader

@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "case_name.h"
+#include "degrade.h"
+#include "header.h"
+#include "tape_reader.h"
+#include "tape_recording.h"
+#include "temp_dir.h"
+
+namespace vorlind::reader {
+namespace {
+
+using test::Bytes;
+using test::Degradation;
+using test::WavLayout;
+
+// Real tapes (see tests/data/README.md): one short, one of 21 sectors.
+constexpr const char* kShort = "sound-odd-length-RASZTER.CAS";  // 1087 bytes, 5 sectors
+constexpr const char* kLonger = "padded-to-blocks-3DIM.CAS";    // 5178 bytes, 21 sectors
+
+TapeProgram programOf(const std::string& fixture) {
+    return std::get<TapeProgram>(
+        tapeProgram(test::readFile(std::string(VORLIND_TEST_DATA) + "/" + fixture)));
+}
+
+// The recording the writer makes, as numbers, at its rate (44.1 kHz).
+std::vector<double> cleanOf(const TapeProgram& p) {
+    return test::wavSamples(tapeRecording(p, false));
+}
+
+Recording readBack(const Bytes& wav) {
+    MemorySource source(wav);
+    const auto format = readWavFormat(source);
+    if (const auto* why = std::get_if<std::string>(&format)) {
+        ADD_FAILURE() << *why;
+        return {};
+    }
+    return readRecording(source, std::get<WavFormat>(format));
+}
+
+// The CAS file a whole read must give, built here byte by byte.
+Bytes casOf(const TapeProgram& p) {
+    const std::size_t length = 144 + p.bytes.size();
+    Bytes b(144, 0);
+    b[0] = 0x11;
+    b[2] = static_cast<std::uint8_t>(length / 128 % 256);
+    b[3] = static_cast<std::uint8_t>(length / 128 / 256);
+    b[4] = static_cast<std::uint8_t>(length % 128);
+    b[129] = p.type;
+    b[130] = static_cast<std::uint8_t>(p.bytes.size() % 256);
+    b[131] = static_cast<std::uint8_t>(p.bytes.size() / 256);
+    b[132] = p.autorun;
+    b.insert(b.end(), p.bytes.begin(), p.bytes.end());
+    return b;
+}
+
+void expectExact(const Recording& r, const TapeProgram& p) {
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_TRUE(r.files[0].whole()) << r.files[0].wrongSectors().size() << " sectors wrong";
+    EXPECT_EQ(casFile(r.files[0]), casOf(p));
+}
+
+// Where the middle of a data sector sounds in the writer's recording, in seconds: the silence,
+// the header block's lead, sync, bytes and trail, the pause, the data block's lead and sync, then
+// the data block's bits up to that sector's middle.
+double sectorMiddle(const TapeProgram& p, int sector) {
+    const auto bits = [](std::span<const std::uint8_t> bytes) {
+        double s = 0;
+        for (const std::uint8_t b : bytes)
+            for (int i = 0; i < 8; ++i) s += (b >> i) & 1 ? 1.0 / 2577 : 1.0 / 1812;
+        return s;
+    };
+    const Bytes data = dataBlock(p);
+    const std::size_t middle = 6 + static_cast<std::size_t>(sector - 1) * 261 + 130;
+    return 0.5 + 10240.0 / 2128 + 1.0 / 1359 + bits(headerBlock(p)) + 5.0 / 2128 + 1.0 +
+           5120.0 / 2128 + 1.0 / 1359 + bits(std::span(data).first(std::min(middle, data.size())));
+}
+
+TEST(WavFormat, ReadsEveryPcmLayout) {
+    using E = WavLayout::Encoding;
+    using R = WavFormat::Encoding;
+    const std::vector<std::tuple<WavLayout, int, R>> layouts{
+        {{E::Unsigned8, 8000, false}, 1, R::Unsigned8},
+        {{E::Signed16, 44100, false}, 2, R::Signed16},
+        {{E::Signed24, 96000, true}, 1, R::Signed24},
+        {{E::Signed32, 48000, false}, 2, R::Signed32},
+        {{E::Float32, 192000, true}, 2, R::Float32},
+    };
+    for (const auto& [layout, channels, encoding] : layouts) {
+        const Bytes wav =
+            test::wavFile(std::vector<std::vector<double>>(static_cast<std::size_t>(channels),
+                                                           std::vector<double>(10, 0.5)),
+                          layout);
+        MemorySource source(wav);
+        const auto f = readWavFormat(source);
+        ASSERT_TRUE(std::holds_alternative<WavFormat>(f)) << std::get<std::string>(f);
+        const WavFormat& w = std::get<WavFormat>(f);
+        EXPECT_EQ(w.encoding, encoding);
+        EXPECT_EQ(w.rate, layout.rate);
+        EXPECT_EQ(w.channels, channels);
+        EXPECT_EQ(w.frames, 10);
+        FrameReader frames(source, w, Mix::Left);
+        std::vector<float> out(20);
+        ASSERT_EQ(frames.read(out), 10u);
+        EXPECT_NEAR(out[9], 0.5, 0.01);
+    }
+}
+
+TEST(WavFormat, SaysWhyItCannotRead) {
+    const Bytes good = test::wavFile({std::vector<double>(10, 0.0)}, WavLayout{});
+    const auto with = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    const std::vector<std::pair<Bytes, std::string>> cases{
+        {Bytes{}, "not a WAV recording"},
+        {Bytes(good.begin(), good.begin() + 11), "not a WAV recording"},
+        {with(0, {'R', 'I', 'F', 'X'}), "not a WAV recording"},
+        {with(8, {'A', 'V', 'I', ' '}), "not a WAV recording"},
+        {with(20, {0x02, 0x00}), "unsupported WAV format (compressed, format 2)"},  // ADPCM
+        {with(24, {0xA0, 0x0F, 0, 0}), "unsupported WAV format (4000 Hz)"},
+        {with(34, {40, 0}), "unsupported WAV format (40-bit)"},
+        {with(12, {'d', 'a', 't', 'a'}), "not a WAV recording"},  // data before its format
+    };
+    for (const auto& [bytes, why] : cases) {
+        MemorySource source(bytes);
+        const auto f = readWavFormat(source);
+        ASSERT_TRUE(std::holds_alternative<std::string>(f)) << why;
+        EXPECT_EQ(std::get<std::string>(f), why);
+    }
+}
+
+// Every fixture the writer records reads back to its CAS file exactly.
+TEST(RoundTrip, EveryRecordedFixtureReadsBackExactly) {
+    int read = 0;
+    for (const auto& e : std::filesystem::directory_iterator(VORLIND_TEST_DATA)) {
+        if (e.path().extension() == ".md") continue;
+        const auto program = tapeProgram(test::readFile(e.path().string()));
+        if (!std::holds_alternative<TapeProgram>(program)) continue;
+        SCOPED_TRACE(e.path().filename().string());
+        const TapeProgram& p = std::get<TapeProgram>(program);
+        expectExact(readBack(tapeRecording(p, false)), p);
+        ++read;
+    }
+    EXPECT_GE(read, 7);
+}
+
+#ifdef VORLIND_CASTOOL
+// MAME's converter records the header's program length, and a sector too many after a program
+// of whole sectors: what it recorded reads back as the tape it put on.
+TEST(RoundTrip, TheConvertersRecordingsReadBackExactly) {
+    test::TempDir dir;
+    int read = 0;
+    for (const auto& e : std::filesystem::directory_iterator(VORLIND_TEST_DATA)) {
+        if (e.path().extension() == ".md") continue;
+        Bytes file = test::readFile(e.path().string());
+        const auto program = tapeProgram(file);
+        if (!std::holds_alternative<TapeProgram>(program)) continue;
+        TapeProgram p = std::get<TapeProgram>(program);
+        const std::size_t stated = file[130] + 256u * file[131];
+        if (stated == 0 || stated > file.size() - 144) continue;
+        p.bytes.resize(stated);
+        SCOPED_TRACE(e.path().filename().string());
+        test::writeFile("t.cas", file);
+        const std::string command =
+            std::string(VORLIND_CASTOOL) + " convert tvc64 t.cas theirs.wav > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        expectExact(readBack(test::readFile("theirs.wav")), p);
+        ++read;
+    }
+    EXPECT_GE(read, 5);
+}
+#endif
+
+// A recording made worse one way (or a few at once), and how it is stored: read back exactly.
+struct Worse {
+    std::string name;
+    Degradation how;
+    WavLayout layout = {};
+    // A second channel, made worse its own way.
+    std::optional<Degradation> right = std::nullopt;
+    const char* fixture = kShort;
+};
+
+Degradation noise(double snr, bool pink, unsigned seed = 1) {
+    Degradation d;
+    d.snr = snr;
+    d.pink = pink;
+    d.seed = seed;
+    return d;
+}
+
+std::vector<Worse> worseRecordings() {
+    using E = WavLayout::Encoding;
+    std::vector<Worse> w;
+    const auto add = [&](std::string name, Degradation d) { w.push_back({std::move(name), d}); };
+    Degradation d;
+    add("clean", d);
+    w.push_back({"u8_at_22050", {}, {E::Unsigned8, 22050, false}});
+    w.push_back({"s24_at_48000", {}, {E::Signed24, 48000, false}});
+    w.push_back({"s32_at_96000_extensible", {}, {E::Signed32, 96000, true}});
+    w.push_back({"float_at_192000", {}, {E::Float32, 192000, false}});
+    w.push_back({"at_8000", {}, {E::Signed16, 8000, false}});
+    w.push_back({"at_11025", {}, {E::Signed16, 11025, false}});
+    d = {};
+    d.speed = 0.85;
+    add("slow_0_85", d);
+    d.speed = 1.15;
+    add("fast_1_15", d);
+    d = {};
+    d.wow = 0.01;
+    d.flutter = 0.003;
+    add("wow_and_flutter", d);
+    d.speed = 1.1;
+    add("wow_and_flutter_fast", d);
+    d = {};
+    d.speed = 0.9;
+    d.wow = 0.06;
+    d.wowHz = 0.02;  // drifting: 6 % over the recording
+    add("drifting", d);
+    d = {};
+    d.level = 0.5;
+    d.dc = 0.5;
+    add("dc_half_scale", d);
+    d.dc = -0.5;
+    add("dc_minus_half_scale", d);
+    d = {};
+    d.invert = true;
+    add("inverted", d);
+    d = {};
+    d.level = 2.0;
+    d.clip = 0.2;
+    add("clipped", d);
+    d = {};
+    d.clip = 0.05;
+    d.clipOneSide = true;
+    add("clipped_one_side", d);
+    d.invert = true;
+    add("clipped_one_side_inverted", d);
+    d = {};
+    d.level = 0.0032;  // -50 dBFS
+    add("minus_50_dbfs", d);
+    d = {};
+    d.tapeBand = true;
+    add("tape_band", d);
+    d.invert = true;
+    d.speed = 0.9;
+    add("tape_band_slow_inverted", d);
+    add("white_noise_15_db", noise(15, false));
+    add("pink_noise_15_db", noise(15, true));
+    d = noise(15, false, 2);
+    d.speed = 1.15;
+    d.wow = 0.01;
+    add("fast_wow_and_white_noise_15_db", d);
+    d = noise(15, true, 3);
+    d.tapeBand = true;
+    d.level = 0.01;
+    add("tape_band_low_and_pink_noise_15_db", d);
+    w.push_back({"white_noise_15_db_longer", noise(15, false, 4), {}, std::nullopt, kLonger});
+    w.push_back({"pink_noise_15_db_longer", noise(15, true, 5), {}, std::nullopt, kLonger});
+    // Stereo: the mean of the channels first, then each alone.
+    w.push_back({"stereo_clean", {}, {}, Degradation{}});
+    w.push_back({"stereo_one_channel_noisy", {}, {}, noise(0, false)});
+    Degradation late;
+    late.delay = 0.0002;
+    w.push_back({"stereo_one_channel_0_2_ms_late", {}, {}, late});
+    Degradation silent;
+    silent.level = 0;
+    w.push_back({"stereo_one_channel_silent", {}, {}, silent});
+    Degradation inverted;
+    inverted.invert = true;
+    w.push_back({"stereo_one_channel_inverted", {}, {}, inverted});
+    return w;
+}
+
+class WorseRecording : public testing::TestWithParam<Worse> {};
+
+TEST_P(WorseRecording, ReadsBackExactly) {
+    const Worse& w = GetParam();
+    const TapeProgram p = programOf(w.fixture);
+    const std::vector<double> clean = cleanOf(p);
+    std::vector<std::vector<double>> channels{test::degrade(clean, 44100, w.how, w.layout.rate)};
+    if (w.right) {
+        channels.push_back(test::degrade(clean, 44100, *w.right, w.layout.rate));
+        channels[1].resize(channels[0].size(), 0.0);
+    }
+    expectExact(readBack(test::wavFile(channels, w.layout)), p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, WorseRecording, testing::ValuesIn(worseRecordings()),
+                         test::CaseName{});
+
+// At 12 dB in the band, at least half of the files read whole, and none is ever passed whole
+// with a wrong byte.
+TEST(Noise, AtTwelveDecibelsHalfTheFilesAreWholeAndNoneIsWrong) {
+    int whole = 0, files = 0;
+    for (const char* fixture : {kShort, kLonger, "sound-domino.cas"}) {
+        const TapeProgram p = programOf(fixture);
+        const std::vector<double> clean = cleanOf(p);
+        for (const bool pink : {false, true}) {
+            SCOPED_TRACE(std::string(fixture) + (pink ? " pink" : " white"));
+            const Recording r = readBack(test::wavFile(
+                {test::degrade(clean, 44100, noise(12, pink, static_cast<unsigned>(files) + 7),
+                               44100)},
+                WavLayout{}));
+            ++files;
+            ASSERT_EQ(r.files.size(), 1u);
+            if (!r.files[0].whole()) continue;
+            ++whole;
+            EXPECT_EQ(casFile(r.files[0]), casOf(p));
+        }
+    }
+    EXPECT_GE(whole * 2, files);
+}
+
+// A dropout takes the sector it falls in, and only that one: the next is found again where it
+// begins. Two takes with dropouts in different sectors make the whole file.
+TEST(Dropouts, LoseOnlyTheirSectorAndTwoTakesMakeTheWholeFile) {
+    const TapeProgram p = programOf(kLonger);
+    const std::vector<double> clean = cleanOf(p);
+    const auto take = [&](std::vector<int> sectors, double length) {
+        Degradation d;
+        for (const int s : sectors) d.dropouts.emplace_back(sectorMiddle(p, s), length);
+        return readBack(test::wavFile({test::degrade(clean, 44100, d, 44100)}, WavLayout{}));
+    };
+    Recording first = take({3, 15}, 0.02);
+    ASSERT_EQ(first.files.size(), 1u);
+    EXPECT_FALSE(first.files[0].whole());
+    EXPECT_EQ(first.files[0].wrongSectors(), (std::vector<int>{3, 15}));
+    const Recording second = take({4, 9}, 0.01);
+    ASSERT_EQ(second.files.size(), 1u);
+    EXPECT_EQ(second.files[0].wrongSectors(), (std::vector<int>{4, 9}));
+    mergeTakes(first, second);
+    expectExact(first, p);
+}
+
+// Two files on one recording, one after the other: two files, in order.
+TEST(Recording, HoldsItsFilesInOrder) {
+    const TapeProgram a = programOf(kShort), b = programOf("sound-domino.cas");
+    std::vector<double> both = cleanOf(a);
+    const std::vector<double> second = cleanOf(b);
+    both.insert(both.end(), second.begin(), second.end());
+    const Recording r = readBack(test::wavFile({both}, WavLayout{}));
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(casFile(r.files[0]), casOf(a));
+    EXPECT_EQ(casFile(r.files[1]), casOf(b));
+}
+
+// A recording cut off inside its data block: the sectors after the cut are unreadable, and the
+// file is not whole.
+TEST(Recording, CutShortIsDamagedFromTheCut) {
+    const TapeProgram p = programOf(kLonger);
+    std::vector<double> clean = cleanOf(p);
+    clean.resize(static_cast<std::size_t>(sectorMiddle(p, 19) * 44100));
+    const Recording r = readBack(test::wavFile({clean}, WavLayout{}));
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_FALSE(r.files[0].whole());
+    EXPECT_EQ(r.files[0].wrongSectors(), (std::vector<int>{19, 20, 21}));
+}
+
+// Sounds that are no TVC tape give no file.
+struct NotATape {
+    std::string name;
+    std::vector<double> (*make)();
+};
+
+constexpr int kRate = 44100;
+constexpr double kPi = std::numbers::pi;
+
+std::vector<double> silence() {
+    return std::vector<double>(kRate * 5, 0.0);
+}
+std::vector<double> whiteNoise() {
+    std::mt19937 random(3);
+    std::normal_distribution<double> n(0, 0.2);
+    std::vector<double> x(kRate * 5);
+    for (double& v : x) v = n(random);
+    return x;
+}
+// Chords that change every half second, with vibrato: music of a sort.
+std::vector<double> music() {
+    std::vector<double> x(kRate * 8);
+    const double notes[] = {440, 523.25, 659.25, 2093, 1760, 2349, 392, 2637};
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const auto chord = static_cast<std::size_t>(t * 2) % 6;
+        for (std::size_t k = 0; k < 3; ++k)
+            x[i] +=
+                0.2 * std::sin(2 * kPi * notes[chord + k] * t + 0.3 * std::sin(2 * kPi * 5 * t));
+    }
+    return x;
+}
+// A steady 2128 Hz tone, as long as a lead, with nothing after it.
+std::vector<double> leadAlone() {
+    std::vector<double> x(kRate * 6);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.5 * std::sin(2 * kPi * 2128 * static_cast<double>(i) / kRate);
+    return x;
+}
+// Another computer's tape: a Kansas City Standard stream of bytes (1200 Hz for 0, 2400 Hz for 1).
+std::vector<double> otherComputer() {
+    std::vector<double> x;
+    double phase = 0;
+    std::mt19937 random(5);
+    const auto tone = [&](double hz, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * kRate); ++i) {
+            phase += 2 * kPi * hz / kRate;
+            x.push_back(0.5 * std::sin(phase));
+        }
+    };
+    tone(2400, 2);
+    for (int byte = 0; byte < 600; ++byte) {
+        const unsigned v = random() & 0xFF;
+        tone(1200, 1.0 / 300);
+        for (int b = 0; b < 8; ++b) tone((v >> b) & 1 ? 2400 : 1200, 1.0 / 300);
+        tone(2400, 2.0 / 300);
+    }
+    return x;
+}
+
+class NoTape : public testing::TestWithParam<NotATape> {};
+
+TEST_P(NoTape, GivesNoFile) {
+    const Recording r = readBack(test::wavFile({GetParam().make()}, WavLayout{}));
+    EXPECT_TRUE(r.files.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, NoTape,
+                         testing::Values(NotATape{"silence", silence},
+                                         NotATape{"white_noise", whiteNoise},
+                                         NotATape{"music", music},
+                                         NotATape{"lead_tone_alone", leadAlone},
+                                         NotATape{"another_computers_tape", otherComputer}),
+                         test::CaseName{});
+
+}  // namespace
+}  // namespace vorlind::reader

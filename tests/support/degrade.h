@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vorlind::test {
+
+// A recording made worse the ways real ones are, written apart from the reader: what a test
+// reads back. Every number is the test's own choice; nothing here knows how the reader works.
+struct Degradation {
+    double speed = 1.0;  // played this much faster (1.15) or slower (0.85)
+    double wow = 0.0;    // speed swing, as a fraction, at wowHz
+    double wowHz = 0.5;
+    double flutter = 0.0;  // speed swing at flutterHz
+    double flutterHz = 8.0;
+    bool tapeBand = false;       // a tape's band-pass: 300 Hz to 3 kHz, two poles each side
+    std::optional<double> snr;   // noise of this many dB below the signal in the 1-4 kHz band
+    bool pink = false;           // pink noise instead of white
+    double level = 1.0;          // gain on the signal (0.0032 is -50 dB)
+    double dc = 0.0;             // offset, as a fraction of full scale
+    std::optional<double> clip;  // hard clipping at this fraction of full scale
+    bool clipOneSide = false;    // only the positive half clipped
+    bool invert = false;
+    std::vector<std::pair<double, double>> dropouts;  // (second, length): signal gone
+    double delay = 0.0;  // seconds of silence before it: one channel behind the other
+    unsigned seed = 1;
+};
+
+// How the result is stored.
+struct WavLayout {
+    enum class Encoding { Unsigned8, Signed16, Signed24, Signed32, Float32 };
+    Encoding encoding = Encoding::Signed16;
+    int rate = 44100;
+    bool extensible = false;  // WAVE_FORMAT_EXTENSIBLE
+};
+
+// The samples of a mono 16-bit WAV (such as the recorder writes), as numbers between -1 and 1,
+// and its rate.
+std::vector<double> wavSamples(const std::vector<std::uint8_t>& wav, int* rate = nullptr);
+
+// The signal through the degradation, at `rate`. Noise, where asked for, covers the whole
+// recording, silences too.
+std::vector<double> degrade(const std::vector<double>& clean, int cleanRate, const Degradation& how,
+                            int rate);
+
+// A WAV of one channel, or two (each its own vector, of one length).
+std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channels,
+                                  const WavLayout& layout);
+
+}  // namespace vorlind::test
