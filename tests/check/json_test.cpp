@@ -10,6 +10,8 @@
 
 #include "cas_bytes.h"
 #include "command.h"
+#include "degrade.h"
+#include "tape_recording.h"
 #include "temp_dir.h"
 
 namespace vorlind::check {
@@ -77,6 +79,43 @@ TEST(Json, ANameThatIsNotTextCarriesItsBytes) {
     EXPECT_EQ(test::readFile(*bytes), test::brokenCas(1000));
     EXPECT_EQ(rows[0]["before"],
               (nlohmann::json{{"blocks", 0}, {"last", 0}, {"program", nullptr}}));
+}
+
+// --cas --json: one object a tape file (or a recording with none), its tape name, sectors and
+// what was wrong, and no summary line.
+TEST(Json, ReadingRecordingsOneObjectAFile) {
+    test::TempDir dir;
+    const TapeProgram p = std::get<TapeProgram>(tapeProgram(test::soundCas(1000)));
+    test::writeFile("good.wav", tapeRecording(p, false));
+    test::Degradation worn;
+    worn.dropouts.emplace_back(test::sectorMiddle(p, 2), 0.015);
+    test::writeFile(
+        "worn.wav",
+        test::wavFile(
+            {test::degrade(test::wavSamples(tapeRecording(p, false)), 44100, worn, 44100)}, {}));
+    test::writeFile("quiet.wav", test::wavFile({std::vector<double>(8000, 0.0)}, {}));
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommand({"--cas", "out", "--json", "."}, out, err), 2);
+    std::vector<nlohmann::json> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (nlohmann::json{{"recording", "./good.wav"},
+                                       {"state", "read"},
+                                       {"cas", joinPath("out", "good.cas")},
+                                       {"bytes", 1000},
+                                       {"tape_name", " "},
+                                       {"program_length", 856},
+                                       {"sectors", 4},
+                                       {"unreadable_sectors", nlohmann::json::array()},
+                                       {"header_block", true}}));
+    EXPECT_EQ(rows[1], (nlohmann::json{{"recording", "./quiet.wav"},
+                                       {"state", "not-read"},
+                                       {"reason", "no tape signal"}}));
+    EXPECT_EQ(rows[2]["state"], "damaged");
+    EXPECT_EQ(rows[2]["cas"], nullptr);
+    EXPECT_EQ(rows[2]["unreadable_sectors"], (nlohmann::json{2}));
+    EXPECT_EQ(rows[2]["damage"], "sector 2 of 4 unreadable");
 }
 
 }  // namespace

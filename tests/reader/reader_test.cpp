@@ -65,22 +65,6 @@ void expectExact(const Recording& r, const TapeProgram& p) {
     EXPECT_EQ(casFile(r.files[0]), casOf(p));
 }
 
-// Where the middle of a data sector sounds in the writer's recording, in seconds: the silence,
-// the header block's lead, sync, bytes and trail, the pause, the data block's lead and sync, then
-// the data block's bits up to that sector's middle.
-double sectorMiddle(const TapeProgram& p, int sector) {
-    const auto bits = [](std::span<const std::uint8_t> bytes) {
-        double s = 0;
-        for (const std::uint8_t b : bytes)
-            for (int i = 0; i < 8; ++i) s += (b >> i) & 1 ? 1.0 / 2577 : 1.0 / 1812;
-        return s;
-    };
-    const Bytes data = dataBlock(p);
-    const std::size_t middle = 6 + static_cast<std::size_t>(sector - 1) * 261 + 130;
-    return 0.5 + 10240.0 / 2128 + 1.0 / 1359 + bits(headerBlock(p)) + 5.0 / 2128 + 1.0 +
-           5120.0 / 2128 + 1.0 / 1359 + bits(std::span(data).first(std::min(middle, data.size())));
-}
-
 TEST(WavFormat, ReadsEveryPcmLayout) {
     using E = WavLayout::Encoding;
     using R = WavFormat::Encoding;
@@ -326,7 +310,7 @@ TEST(Dropouts, LoseOnlyTheirSectorAndTwoTakesMakeTheWholeFile) {
     const std::vector<double> clean = cleanOf(p);
     const auto take = [&](std::vector<int> sectors, double length) {
         Degradation d;
-        for (const int s : sectors) d.dropouts.emplace_back(sectorMiddle(p, s), length);
+        for (const int s : sectors) d.dropouts.emplace_back(test::sectorMiddle(p, s), length);
         return readBack(test::wavFile({test::degrade(clean, 44100, d, 44100)}, WavLayout{}));
     };
     Recording first = take({3, 15}, 0.02);
@@ -357,7 +341,7 @@ TEST(Recording, HoldsItsFilesInOrder) {
 TEST(Recording, CutShortIsDamagedFromTheCut) {
     const TapeProgram p = programOf(kLonger);
     std::vector<double> clean = cleanOf(p);
-    clean.resize(static_cast<std::size_t>(sectorMiddle(p, 19) * 44100));
+    clean.resize(static_cast<std::size_t>(test::sectorMiddle(p, 19) * 44100));
     const Recording r = readBack(test::wavFile({clean}, WavLayout{}));
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_FALSE(r.files[0].whole());

@@ -218,4 +218,19 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channe
     return w;
 }
 
+double sectorMiddle(const TapeProgram& p, int sector) {
+    // The silence, the header block's lead, sync, bytes and trail, the pause, the data block's
+    // lead and sync, then the data block's bits up to that sector's middle.
+    const auto bits = [](std::span<const std::uint8_t> bytes) {
+        double s = 0;
+        for (const std::uint8_t b : bytes)
+            for (int i = 0; i < 8; ++i) s += (b >> i) & 1 ? 1.0 / 2577 : 1.0 / 1812;
+        return s;
+    };
+    const std::vector<std::uint8_t> data = dataBlock(p);
+    const std::size_t middle = 6 + static_cast<std::size_t>(sector - 1) * 261 + 130;
+    return 0.5 + 10240.0 / 2128 + 1.0 / 1359 + bits(headerBlock(p)) + 5.0 / 2128 + 1.0 +
+           5120.0 / 2128 + 1.0 / 1359 + bits(std::span(data).first(std::min(middle, data.size())));
+}
+
 }  // namespace vorlind::test

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "tape_recording.h"
+
 namespace vorlind::test {
 
 // A recording made worse the ways real ones are, written apart from the reader: what a test
@@ -47,5 +49,9 @@ std::vector<double> degrade(const std::vector<double>& clean, int cleanRate, con
 // A WAV of one channel, or two (each its own vector, of one length).
 std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channels,
                                   const WavLayout& layout);
+
+// Where the middle of a data sector (from 1) sounds in the writer's recording of `p`, in
+// seconds: where a dropout takes that sector.
+double sectorMiddle(const TapeProgram& p, int sector);
 
 }  // namespace vorlind::test

@@ -1,0 +1,211 @@
+// --cas: the checker reads recordings of tapes back into CAS files, and writes nothing else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cas_bytes.h"
+#include "case_name.h"
+#include "checker_run.h"
+#include "degrade.h"
+#include "tape_recording.h"
+#include "temp_dir.h"
+
+namespace vorlind::check {
+namespace {
+
+using test::Bytes;
+using test::Output;
+using test::readFile;
+using test::writeFile;
+
+TapeProgram programOf(const Bytes& cas) {
+    return std::get<TapeProgram>(tapeProgram(cas));
+}
+
+// A tape whose program is 856 bytes (four sectors), and the one of 3DIM (21 sectors).
+const Bytes kTape = test::soundCas(1000);
+Bytes longerTape() {
+    return readFile(std::string(VORLIND_TEST_DATA) + "/padded-to-blocks-3DIM.CAS");
+}
+
+// The CAS file a whole read gives, built here byte by byte: type 0x11, the block count and
+// the last block's bytes, the program header as the tape carries it, the program.
+Bytes casOf(const TapeProgram& p) {
+    const std::size_t length = 144 + p.bytes.size();
+    Bytes b(144, 0);
+    b[0] = 0x11;
+    b[2] = static_cast<std::uint8_t>(length / 128 % 256);
+    b[3] = static_cast<std::uint8_t>(length / 128 / 256);
+    b[4] = static_cast<std::uint8_t>(length % 128);
+    b[129] = p.type;
+    b[130] = static_cast<std::uint8_t>(p.bytes.size() % 256);
+    b[131] = static_cast<std::uint8_t>(p.bytes.size() / 256);
+    b[132] = p.autorun;
+    b.insert(b.end(), p.bytes.begin(), p.bytes.end());
+    return b;
+}
+
+Bytes recordingOf(const Bytes& cas) {
+    return tapeRecording(programOf(cas), false);
+}
+
+// The recording with the signal gone around the middle of each of `sectors`.
+Bytes withDropouts(const Bytes& cas, const std::vector<int>& sectors) {
+    const TapeProgram p = programOf(cas);
+    test::Degradation d;
+    for (const int s : sectors) d.dropouts.emplace_back(test::sectorMiddle(p, s), 0.015);
+    return test::wavFile(
+        {test::degrade(test::wavSamples(tapeRecording(p, false)), 44100, d, 44100)},
+        test::WavLayout{});
+}
+
+std::string in(const std::string& folder, const std::string& name) {
+    return joinPath(folder, name);
+}
+
+class Cas : public test::CheckerWithJournal {};
+
+TEST_F(Cas, ReadsEachRecordingOfAFolderIntoAFolderItMakes) {
+    std::filesystem::create_directory("recs");
+    writeFile(in("recs", "A.WAV"), recordingOf(kTape));
+    writeFile(in("recs", "b.wav"), test::wavFile({std::vector<double>(44100, 0.0)}, {}));
+    writeFile(in("recs", "c.wav"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v'});
+    writeFile(in("recs", "d.cas"), kTape);  // not a recording: not taken from a folder
+    const std::string out = in("out", "cas");
+    const Output o = run({"--cas", out, "recs"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "read " + in("recs", "A.WAV") + " -> " + in(out, "A.cas") +
+                         " (1000 bytes, tape name \" \")\n" + "not read " + in("recs", "b.wav") +
+                         ": no tape signal\n" + "not read " + in("recs", "c.wav") +
+                         ": not a WAV recording\n" + "3 recordings: 1 file read, 2 not read\n");
+    EXPECT_EQ(readFile(in(out, "A.cas")), casOf(programOf(kTape)));
+    // Nothing else is written: no file for what was not read, no temporary file left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
+    EXPECT_EQ(o.err, "");
+}
+
+TEST_F(Cas, EveryRecordingGivingItsFilesWholeIsStatusZero) {
+    writeFile("one.wav", recordingOf(kTape));
+    const Output o = run({"--cas", ".", "one.wav"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out, "read one.wav -> " + in(".", "one.cas") +
+                         " (1000 bytes, tape name \" \")\n1 recording: 1 file read\n");
+}
+
+TEST_F(Cas, KeepsACasThereUnlessForced) {
+    writeFile("x.wav", recordingOf(kTape));
+    writeFile("x.cas", Bytes{'o', 'l', 'd'});
+    Output o = run({"--cas", ".", "x.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "error x.wav -> " + in(".", "x.cas") +
+                         ": error 58: file already exists (--force replaces it)\n"
+                         "1 recording: 0 files read, 1 not written\n");
+    EXPECT_EQ(readFile("x.cas"), (Bytes{'o', 'l', 'd'}));
+    o = run({"--cas", ".", "--force", "x.wav"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(readFile("x.cas"), casOf(programOf(kTape)));
+}
+
+TEST_F(Cas, NamesTheSecondAndLaterFilesOfARecordingInOrder) {
+    Bytes both = recordingOf(kTape);
+    const Bytes second = recordingOf(longerTape());
+    both.insert(both.end(), second.begin() + 44, second.end());  // its samples after the first's
+    const auto dataBytes = static_cast<std::uint32_t>(both.size() - 44);
+    for (int i = 0; i < 4; ++i) {
+        both[40 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(dataBytes >> (8 * i));
+        both[4 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((dataBytes + 36) >> (8 * i));
+    }
+    writeFile("side A.wav", both);
+    const Output o = run({"--cas", "out", "side A.wav"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(readFile(in("out", "side A.cas")), casOf(programOf(kTape)));
+    EXPECT_EQ(readFile(in("out", "side A-2.cas")), casOf(programOf(longerTape())));
+    EXPECT_EQ(o.out, "read side A.wav -> " + in("out", "side A.cas") +
+                         " (1000 bytes, tape name \" \")\n"
+                         "read side A.wav -> " +
+                         in("out", "side A-2.cas") +
+                         " (5322 bytes, tape name \" \")\n"
+                         "1 recording: 2 files read\n");
+}
+
+TEST_F(Cas, WritesNoDamagedFileUnlessAskedAndThenWithZeros) {
+    writeFile("worn.wav", withDropouts(longerTape(), {3, 7}));
+    Output o = run({"--cas", "out", "worn.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out,
+              "damaged worn.wav: sectors 3, 7 of 21 unreadable\n"
+              "1 recording: 0 files read, 1 damaged\n");
+    EXPECT_FALSE(std::filesystem::exists(in("out", "worn.cas")));
+
+    o = run({"--cas", "out", "--keep-damaged", "worn.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "damaged worn.wav -> " + in("out", "worn.cas") +
+                         ": sectors 3, 7 of 21 unreadable, written with zeros in their place\n"
+                         "1 recording: 0 files read, 1 damaged\n");
+    Bytes expected = casOf(programOf(longerTape()));
+    for (const int s : {3, 7}) std::fill_n(expected.begin() + 144 + (s - 1) * 256, 256, 0);
+    EXPECT_EQ(readFile(in("out", "worn.cas")), expected);
+}
+
+TEST_F(Cas, MergesTakesSectorBySectorUnderTheFirstTakesName) {
+    writeFile("take1.wav", withDropouts(longerTape(), {2, 11}));
+    writeFile("take2.wav", withDropouts(longerTape(), {5, 11}));
+    writeFile("take3.wav", withDropouts(longerTape(), {9}));
+    const Output o = run({"--cas", "out", "--merge", "take1.wav", "take2.wav", "take3.wav"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out, "read take1.wav (+2 takes) -> " + in("out", "take1.cas") +
+                         " (5322 bytes, tape name \" \")\n3 recordings: 1 file read\n");
+    EXPECT_EQ(readFile(in("out", "take1.cas")), casOf(programOf(longerTape())));
+    EXPECT_FALSE(std::filesystem::exists(in("out", "take2.cas")));
+}
+
+TEST_F(Cas, TwoRecordingsOfOneNameWriteOneFile) {
+    std::filesystem::create_directories(in("a", "x"));
+    std::filesystem::create_directories(in("b", "x"));
+    writeFile(in("a", "t.wav"), recordingOf(kTape));
+    writeFile(in("b", "t.wav"), recordingOf(kTape));
+    const Output o = run({"--cas", "out", "a", "b"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.out.find("error " + in("b", "t.wav") + " -> " + in("out", "t.cas") +
+                         ": error 58: file already exists (written in this run from another "
+                         "recording)\n"),
+              std::string::npos)
+        << o.out;
+}
+
+struct Usage {
+    std::string name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class CasUsage : public test::CheckerWithJournal, public testing::WithParamInterface<Usage> {};
+
+TEST_P(CasUsage, IsRefusedWithItsReason) {
+    const Output o = run(GetParam().args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "vorlind-check: " + GetParam().message + "\nTry 'vorlind-check --help'.\n");
+}
+
+const std::string kAlone =
+    "--cas goes alone, with --recursive, --json, --force, --merge and --keep-damaged";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, CasUsage,
+    testing::Values(
+        Usage{"no_outdir", {"--cas"}, "--cas needs an OUTDIR"},
+        Usage{"merge_alone", {"--merge", "x.wav"}, "--merge and --keep-damaged go with --cas"},
+        Usage{"keep_alone", {"--keep-damaged"}, "--merge and --keep-damaged go with --cas"},
+        Usage{"with_wav", {"--cas", "o", "--wav", "w"}, kAlone},
+        Usage{"with_repair", {"--cas", "o", "--repair"}, kAlone},
+        Usage{"with_undo", {"--undo", "--cas", "o", "x"}, kAlone},
+        Usage{"with_problems", {"--problems", "--cas", "o"}, kAlone},
+        Usage{"loud", {"--loud", "--cas", "o"}, "--loud goes with --wav"}),
+    test::CaseName{});
+
+}  // namespace
+}  // namespace vorlind::check
