@@ -59,7 +59,7 @@ std::string sectorList(const std::vector<int>& sectors) {
         while (j + 1 < sectors.size() && sectors[j + 1] == sectors[j] + 1) ++j;
         if (!s.empty()) s += ", ";
         s += std::to_string(sectors[i]);
-        if (j > i) s += "-" + std::to_string(sectors[j]);
+        if (j > i) s.append("-").append(std::to_string(sectors[j]));
         i = j + 1;
     }
     return s;
@@ -74,7 +74,7 @@ std::string damage(const reader::TapeFileRead& f) {
         parts.push_back("data block unreadable");
     } else if (!wrong.empty()) {
         std::string s = (wrong.size() == 1 ? "sector " : "sectors ") + sectorList(wrong);
-        if (f.sectors >= 0) s += " of " + std::to_string(f.sectors);
+        if (f.sectors >= 0) s.append(" of ").append(std::to_string(f.sectors));
         parts.push_back(s + " unreadable");
     } else if (f.header) {
         std::size_t bytes = 0;
@@ -98,7 +98,7 @@ NativeName casName(const NativeName& recording, std::size_t index) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (suffix == kRecordingExtension) base.resize(base.size() - kRecordingExtension.size());
     }
-    if (index > 1) base += "-" + std::to_string(index);
+    if (index > 1) base.append("-").append(std::to_string(index));
     return base + ".cas";
 }
 
@@ -169,9 +169,9 @@ public:
         std::string s =
             std::to_string(recordings_) + (recordings_ == 1 ? " recording: " : " recordings: ");
         s += std::to_string(read_) + (read_ == 1 ? " file read" : " files read");
-        if (damaged_ > 0) s += ", " + std::to_string(damaged_) + " damaged";
-        if (notRead_ > 0) s += ", " + std::to_string(notRead_) + " not read";
-        if (failed_ > 0) s += ", " + std::to_string(failed_) + " not written";
+        if (damaged_ > 0) s.append(", ").append(std::to_string(damaged_)).append(" damaged");
+        if (notRead_ > 0) s.append(", ").append(std::to_string(notRead_)).append(" not read");
+        if (failed_ > 0) s.append(", ").append(std::to_string(failed_)).append(" not written");
         return s;
     }
     int status() const { return damaged_ + notRead_ + failed_ > 0 ? 2 : 0; }
@@ -283,9 +283,11 @@ private:
                 }
                 if (f.sectors >= 0) json.number("sectors", f.sectors);
                 std::string list = "[";
-                for (const int k : f.wrongSectors())
-                    list += (list.size() > 1 ? "," : "") + std::to_string(k);
-                json.raw("unreadable_sectors", list + "]");
+                for (const int k : f.wrongSectors()) {
+                    if (list.size() > 1) list += ',';
+                    list.append(std::to_string(k));
+                }
+                json.raw("unreadable_sectors", list.append("]"));
                 json.raw("header_block", f.header ? "true" : "false");
                 if (!whole) json.string("damage", damage(f));
                 if (error) json.number("error", *error).string("message", errorMeaning(*error));

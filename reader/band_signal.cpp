@@ -47,8 +47,9 @@ float BandSignal::kernel(double d) const {
     return table_[i] + f * (table_[i + 1] - table_[i]);
 }
 
-BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band)
-    : frames_(source, format, mix), totalFrames_(format.frames), inRate_(format.rate) {
+BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band,
+                       Stretch stretch)
+    : frames_(source, format, mix, stretch), inRate_(format.rate) {
     // A windowed sinc that passes the band and stops what would fold into it at kRate; at least
     // eight input samples either side, and a quarter of a millisecond at high rates.
     const double cutoff = std::min(5200.0, 0.45 * inRate_) / inRate_;  // in cycles a sample
@@ -62,9 +63,13 @@ BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Ban
                               0.08 * std::cos(2 * kPi * d / halfWidth_);  // Blackman
         table_[i] = static_cast<float>(2 * cutoff * sinc * window);
     }
-    const std::int64_t phases = kRate / std::gcd<std::int64_t>(kRate, inRate_);
+    // The places an output sample can fall between two input samples: kRate / gcd of the rates.
+    const std::int64_t g = std::gcd<std::int64_t>(kRate, inRate_);
+    places_ = kRate / g;
+    wholeStep_ = inRate_ / kRate;
+    placeStep_ = (inRate_ % kRate) / g;
+    const std::int64_t phases = places_;
     if (phases <= 4096) {
-        phaseCount_ = phases;
         const auto taps = static_cast<std::size_t>(2 * halfWidth_);
         phases_.resize(static_cast<std::size_t>(phases) * taps);
         for (std::int64_t p = 0; p < phases; ++p)
@@ -83,9 +88,7 @@ BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Ban
 }
 
 double BandSignal::progress() const {
-    return totalFrames_ > 0
-               ? static_cast<double>(frames_.position()) / static_cast<double>(totalFrames_)
-               : 1.0;
+    return frames_.progress();
 }
 
 bool BandSignal::fill() {
@@ -102,15 +105,12 @@ bool BandSignal::fill() {
 std::size_t BandSignal::read(std::span<float> out) {
     std::size_t n = 0;
     const auto w = static_cast<std::int64_t>(halfWidth_);
+    const auto taps = static_cast<std::size_t>(2 * w);
     while (n < out.size()) {
-        // The output sample's place among the input samples, exactly: produced * in / out.
-        const std::int64_t num = produced_ * inRate_;
-        const std::int64_t whole = num / kRate;
-        const double frac = static_cast<double>(num % kRate) / kRate;
-        const std::int64_t last = whole + w;  // the last input sample it needs
+        const std::int64_t last = whole_ + w;  // the last input sample this output needs
         if (last - inBase_ >= static_cast<std::int64_t>(in_.size())) {
             // Keep what the next samples still need, then read on.
-            const std::int64_t keep = std::max<std::int64_t>(0, whole - w + 1 - inBase_);
+            const std::int64_t keep = std::max<std::int64_t>(0, whole_ - w + 1 - inBase_);
             const auto drop = static_cast<std::size_t>(
                 std::min<std::int64_t>(keep, static_cast<std::int64_t>(in_.size())));
             in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -118,27 +118,40 @@ std::size_t BandSignal::read(std::span<float> out) {
             if (!fill()) {
                 // The end: the samples the file still covers are made with silence after it.
                 if (inEnd_ < 0) inEnd_ = inBase_ + static_cast<std::int64_t>(in_.size());
-                if (whole >= inEnd_) break;
+                if (whole_ >= inEnd_) break;
                 in_.resize(static_cast<std::size_t>(last - inBase_ + 1), 0.0f);
             }
             continue;
         }
         float acc = 0;
-        const std::int64_t first = whole - w + 1;
-        if (first >= inBase_ && phaseCount_ > 0) {
+        const std::int64_t first = whole_ - w + 1;
+        if (first >= inBase_ && !phases_.empty()) {
             const float* x = in_.data() + (first - inBase_);
-            const std::size_t taps = static_cast<std::size_t>(2 * w);
-            const float* h = phases_.data() +
-                             static_cast<std::size_t>((num % kRate) * phaseCount_ / kRate) * taps;
-            for (std::size_t t = 0; t < taps; ++t) acc += h[t] * x[t];
+            const float* h = phases_.data() + static_cast<std::size_t>(place_) * taps;
+            // Four sums side by side: the compiler may not reorder one float sum, and one chain
+            // of additions is a fifth of this program's time.
+            float a[4] = {0, 0, 0, 0};
+            std::size_t t = 0;
+            for (; t + 4 <= taps; t += 4)
+                for (std::size_t k = 0; k < 4; ++k) a[k] += h[t + k] * x[t + k];
+            for (; t < taps; ++t) a[0] += h[t] * x[t];
+            acc = (a[0] + a[1]) + (a[2] + a[3]);
         } else {
+            const double frac = static_cast<double>(place_) / static_cast<double>(places_);
             for (std::int64_t k = std::max(first, inBase_); k <= last; ++k)
-                acc += kernel(static_cast<double>(k - whole) - frac) *
+                acc += kernel(static_cast<double>(k - whole_) - frac) *
                        in_[static_cast<std::size_t>(k - inBase_)];
         }
         for (Biquad& f : filters_) acc = f.step(acc);
         out[n++] = acc;
-        ++produced_;
+        // The next output sample's place among the input samples, kept exactly as a whole
+        // sample and a number of places between two (no division a sample).
+        whole_ += wholeStep_;
+        place_ += placeStep_;
+        if (place_ >= places_) {
+            place_ -= places_;
+            ++whole_;
+        }
     }
     return n;
 }

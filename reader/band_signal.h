@@ -22,7 +22,7 @@ enum class Band {
 
 class BandSignal {
 public:
-    BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band = Band::Wide);
+    BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band, Stretch stretch);
     // Up to out's size samples; 0 at the end.
     std::size_t read(std::span<float> out);
     // How far the recording has been read, from 0 to 1.
@@ -33,19 +33,19 @@ private:
     float kernel(double distance) const;
 
     FrameReader frames_;
-    std::int64_t totalFrames_;
     int inRate_;
     int halfWidth_;             // input samples either side of an output sample
     std::vector<float> table_;  // the interpolation kernel, kSteps points a sample
     // The kernel laid out for each place an output sample can fall between two input samples,
     // where there are few such places (every common rate): one multiply-add a tap.
     std::vector<float> phases_;
-    std::int64_t phaseCount_ = 0;
-    std::int64_t inEnd_ = -1;  // the input's length, once its end is read
-    std::vector<float> in_;    // input from the sample at inBase_
+    std::int64_t places_ = 1;                     // places between two input samples
+    std::int64_t wholeStep_ = 0, placeStep_ = 0;  // an output sample's step in input samples
+    std::int64_t whole_ = 0, place_ = 0;          // where the next output sample falls
+    std::int64_t inEnd_ = -1;                     // the input's length, once its end is read
+    std::vector<float> in_;                       // input from the sample at inBase_
     std::int64_t inBase_ = 0;
     bool inEnded_ = false;
-    std::int64_t produced_ = 0;  // output samples so far
     // Two biquads in a row: a high-pass and a low-pass.
     struct Biquad {
         float b0, b1, b2, a1, a2;

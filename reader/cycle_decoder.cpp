@@ -15,8 +15,8 @@ namespace {
 constexpr double kWidth = 0.08;  // how far a cycle may be from its bit's length at the speed
 // How long the decision waits behind the scoring: paths that still differ this far back are
 // practically unheard of, while the memory it takes stays fixed.
-constexpr std::int64_t kDelay = 1536;
-constexpr std::int64_t kDecideEvery = 4096;
+constexpr std::int64_t kDelay = 1024;
+constexpr std::int64_t kDecideEvery = 12288;
 constexpr double kNegative = -std::numeric_limits<double>::infinity();
 constexpr std::uint8_t kOneFlag = 0x80;
 constexpr float kNoCycle = -1e30f;
@@ -50,9 +50,10 @@ CycleDecoder::CycleDecoder(const SampleWindow& window, std::int64_t start, bool 
     }
     for (int n = 2; n <= kLongest; ++n) {
         const double a = 2 * std::numbers::pi / n;
-        turn_[static_cast<std::size_t>(n)] = std::polar(1.0, -a);
-        half_[static_cast<std::size_t>(n)] = std::polar(1.0, a / 2);
+        turn_[static_cast<std::size_t>(n)] = std::polar(1.0f, static_cast<float>(-a));
+        half_[static_cast<std::size_t>(n)] = std::polar(1.0f, static_cast<float>(a / 2));
     }
+    usedOneLow_ = usedZeroLow_ = kLongest;
     score_.fill(kNegative);
     correlation_.assign(kHistory * (kLongest + 1), kNoCycle);
     backward_.resize(kHistory);
@@ -68,7 +69,7 @@ void CycleDecoder::restartSums() {
         for (int k = 0; k < n; ++k)
             sum += static_cast<double>(sample(t_ - n + k)) *
                    std::polar(1.0, 2 * std::numbers::pi * k / n);
-        sums_[static_cast<std::size_t>(n)] = sum;
+        sums_[static_cast<std::size_t>(n)] = std::complex<float>(sum);
     }
     sinceRestart_ = 0;
 }
@@ -83,6 +84,10 @@ void CycleDecoder::setSpeed(double speed) {
     oneHigh_ = static_cast<int>(std::floor(one + margin(one)));
     zeroLow_ = std::max(oneHigh_ + 1, static_cast<int>(std::ceil(zero - margin(zero))));
     zeroHigh_ = std::min(kLongest, static_cast<int>(std::floor(zero + margin(zero))));
+    usedOneLow_ = std::min(usedOneLow_, oneLow_);
+    usedOneHigh_ = std::max(usedOneHigh_, oneHigh_);
+    usedZeroLow_ = std::min(usedZeroLow_, zeroLow_);
+    usedZeroHigh_ = std::max(usedZeroHigh_, zeroHigh_);
     if (shape_ == Shape::Sine && !templates_.empty()) restartSums();
 }
 
@@ -101,7 +106,7 @@ void CycleDecoder::advance(std::int64_t until) {
                 float c = 0;
                 if (shape_ == Shape::Sine) {
                     const auto u = static_cast<std::size_t>(n);
-                    c = static_cast<float>((half_[u] * sums_[u]).imag());
+                    c = (half_[u] * sums_[u]).imag();
                 } else {
                     const float* x = window_.at(from);
                     const float* tp = templates_[static_cast<std::size_t>(n)].data();
@@ -125,11 +130,15 @@ void CycleDecoder::advance(std::int64_t until) {
             lastDecision_ = t_;
         }
         if (shape_ == Shape::Sine) {
-            const double newest = sample(t_);
-            for (int n = oneLow_; n <= zeroHigh_; ++n) {
-                const auto u = static_cast<std::size_t>(n);
-                sums_[u] = (sums_[u] - static_cast<double>(sample(t_ - n)) + newest) * turn_[u];
-            }
+            const float newest = sample(t_);
+            const auto slide = [&](int low, int high) {
+                for (int n = low; n <= high; ++n) {
+                    const auto u = static_cast<std::size_t>(n);
+                    sums_[u] = (sums_[u] - sample(t_ - n) + newest) * turn_[u];
+                }
+            };
+            slide(oneLow_, oneHigh_);
+            slide(zeroLow_, zeroHigh_);
         }
         if (shape_ == Shape::Sine && ++sinceRestart_ == 8192) {
             ++t_;
@@ -165,23 +174,25 @@ void CycleDecoder::decide(std::int64_t upTo) {
     const std::int64_t low = std::max(start_, decided_ - kLongest);
     const auto slot = [](std::int64_t p) { return static_cast<std::size_t>(p) % kHistory; };
     const std::int64_t newest = t_ - 1;
-    const int shortest = std::max(2, oneLow_ - 3), longest = std::min(kLongest, zeroHigh_ + 3);
+    const std::array<std::pair<int, int>, 2> lengths{std::pair{usedOneLow_, usedOneHigh_},
+                                                     std::pair{usedZeroLow_, usedZeroHigh_}};
     backward_[slot(newest)] = 0;
     for (std::int64_t p = newest - 1; p >= low; --p) {
         double b = kNegative;
-        for (int n = shortest; n <= longest && p + n <= newest; ++n) {
-            const float c = correlation(p + n, n);
-            if (c == kNoCycle) continue;
-            b = std::max(b, static_cast<double>(c) + backward_[slot(p + n)]);
-        }
+        for (const auto& [shortest, longest] : lengths)
+            for (int n = shortest; n <= longest && p + n <= newest; ++n) {
+                const float c = correlation(p + n, n);
+                if (c == kNoCycle) continue;
+                b = std::max(b, static_cast<double>(c) + backward_[slot(p + n)]);
+            }
         backward_[slot(p)] = b;
     }
     const double total = score_[slot(newest)];
     const auto doubt = [&](std::int64_t from, std::int64_t to, bool one) {
         const std::int64_t middle = (from + to) / 2;
         double other = kNegative;
+        const auto& [shortest, longest] = lengths[one ? 1 : 0];
         for (int n = shortest; n <= longest; ++n) {
-            if ((static_cast<double>(n) < threshold) == one) continue;
             for (std::int64_t e = middle + 1; e <= middle + n && e <= newest; ++e) {
                 const float c = correlation(e, n);
                 if (c == kNoCycle || e - n < low) continue;
@@ -210,6 +221,10 @@ void CycleDecoder::decide(std::int64_t upTo) {
         ++counted;
         decided_ = *e;
     }
+    usedOneLow_ = oneLow_;
+    usedOneHigh_ = oneHigh_;
+    usedZeroLow_ = zeroLow_;
+    usedZeroHigh_ = zeroHigh_;
     // The speed follows the cycles slowly (over a few hundred), so that wow and a drifting
     // recorder are followed but no one cycle moves it.
     if (counted > 0) {

@@ -52,8 +52,8 @@ private:
         return index >= window_.begin() ? *window_.at(index) : 0.0f;
     }
 
-    static constexpr std::size_t kHistory = 8192;  // positions remembered, a power of two
-    static constexpr int kLongest = 40;            // a cycle's most samples
+    static constexpr std::size_t kHistory = 16384;  // positions remembered, a power of two
+    static constexpr int kLongest = 40;             // a cycle's most samples
 
     const SampleWindow& window_;
     std::int64_t start_;
@@ -61,6 +61,9 @@ private:
     Shape shape_;
     double speed_;
     int oneLow_ = 0, oneHigh_ = 0, zeroLow_ = 0, zeroHigh_ = 0;
+    // The lengths allowed at any time since the cut was last decided: what the backward pass
+    // and the doubts look at.
+    int usedOneLow_ = 0, usedOneHigh_ = 0, usedZeroLow_ = 0, usedZeroHigh_ = 0;
     std::int64_t t_;             // the next position scored
     std::int64_t decided_;       // where the last decided cycle ends
     std::int64_t lastDecision_;  // the position scored when the cut was last decided
@@ -74,8 +77,8 @@ private:
     // For sine cycles: for each length n, the signal's last n samples against one turn of
     // e^(2 pi i k / n), kept as it slides by one sample (two additions and a turn), so that a
     // cycle's score costs the same whatever its length.
-    std::array<std::complex<double>, kLongest + 1> sums_{};
-    std::array<std::complex<double>, kLongest + 1> turn_{}, half_{};
+    std::array<std::complex<float>, kLongest + 1> sums_{};
+    std::array<std::complex<float>, kLongest + 1> turn_{}, half_{};
     std::int64_t sinceRestart_ = 0;
     BlockBits out_;
 };

@@ -18,7 +18,8 @@ public:
     bool reach(std::int64_t index) {
         while (index >= end()) {
             if (ended_) return false;
-            if (samples_.size() >= kKeep + kChunk) {
+            // Moved down only once the buffer holds twice what is kept: once a sample at most.
+            if (samples_.size() >= 2 * kKeep) {
                 const std::size_t drop = samples_.size() - kKeep;
                 samples_.erase(samples_.begin(),
                                samples_.begin() + static_cast<std::ptrdiff_t>(drop));

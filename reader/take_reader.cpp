@@ -82,8 +82,9 @@ BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
 }  // namespace
 
 std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, const Pass& pass,
-                                const Progress& progress) {
-    BandSignal signal(source, format, pass.mix, pass.band);
+                                Stretch stretch, const Progress& progress) {
+    BandSignal signal(source, format, pass.mix, pass.band, stretch);
+    const double offset = static_cast<double>(stretch.first) / format.rate;
     SampleWindow window(signal);
     LeadFinder finder(window);
     std::vector<BlockRead> blocks;
@@ -103,7 +104,7 @@ std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, con
             continue;
         }
         BlockRead block = parseBlock(bits, expected);
-        block.seconds = static_cast<double>(start->at) / kRate;
+        block.seconds = offset + static_cast<double>(start->at) / kRate;
         expected.reset();
         if (block.type == kHeaderBlockType && block.sectors[0].right) {
             // Name length, name, then the program header: its bytes 2 and 3 the program length.

@@ -19,8 +19,8 @@ struct Pass {
 // Called now and then with how far the pass has come, from 0 to 1.
 using Progress = std::function<void(double)>;
 
-// Every block one pass finds on a recording, in order.
+// Every block one pass finds on a stretch of a recording, in order.
 std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, const Pass& pass,
-                                const Progress& progress = {});
+                                Stretch stretch, const Progress& progress = {});
 
 }  // namespace vorlind::reader

@@ -107,11 +107,6 @@ void merge(Recording& into, const Recording& more, bool oneTimeline) {
     }
 }
 
-bool allWhole(const Recording& r) {
-    return std::all_of(r.files.begin(), r.files.end(),
-                       [](const TapeFileRead& f) { return f.whole(); });
-}
-
 }  // namespace
 
 std::vector<int> TapeFileRead::wrongSectors() const {
@@ -158,6 +153,27 @@ void mergeTakes(Recording& into, const Recording& more) {
     merge(into, more, false);
 }
 
+// The stretches of the recording that the files not yet whole lie in, from a little before each
+// one's header block (its lead tone and the silence before it) to where the next file begins.
+std::vector<Stretch> unfinished(const Recording& r, const WavFormat& format) {
+    constexpr double kBefore = 6.0;  // seconds: the 4.8 s lead tone and some
+    std::vector<Stretch> s;
+    for (std::size_t i = 0; i < r.files.size(); ++i) {
+        if (r.files[i].whole()) continue;
+        const double from = r.files[i].seconds() - kBefore;
+        const double to = i + 1 < r.files.size() ? r.files[i + 1].seconds() : 1e18;
+        const auto first = static_cast<std::int64_t>(std::max(0.0, from) * format.rate);
+        const auto end = static_cast<std::int64_t>(
+            std::min(to * format.rate, static_cast<double>(format.frames)));
+        if (!s.empty() && first <= s.back().end) {
+            s.back().end = std::max(s.back().end, end);
+        } else {
+            s.push_back({first, end});
+        }
+    }
+    return s;
+}
+
 Recording readRecording(ByteSource& source, const WavFormat& format, const Progress& progress) {
     // Cheapest and likeliest first; each later one reads the sectors the others could not in
     // another way: the channels apart, a narrower band against noise, square cycles.
@@ -169,28 +185,33 @@ Recording readRecording(ByteSource& source, const WavFormat& format, const Progr
          {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
           std::pair{Shape::Square, Band::Wide}})
         for (const Mix mix : mixes) passes.push_back({mix, shape, band});
+    const Stretch all{0, format.frames};
     Recording r;
-    for (std::size_t i = 0; i < passes.size(); ++i) {
-        // A recording read whole needs no more passes; one with no tape heard on it needs only
-        // the other channels, which may carry what their mean lost.
-        if (i > 0 && !r.files.empty() && allWhole(r)) break;
-        if (i >= mixes.size() && !r.signal) break;
-        const auto step = [&](double done) {
-            if (progress)
-                progress((static_cast<double>(i) + done) / static_cast<double>(passes.size()));
-        };
-        merge(r, filesOf(readTake(source, format, passes[i], step)), true);
+    merge(r, filesOf(readTake(source, format, passes[0], all, progress)), true);
+    for (std::size_t i = 1; i < passes.size(); ++i) {
+        // Later passes read again only where a file is not whole yet; where no tape was heard at
+        // all, the other channels alone, which may carry what their mean lost.
+        std::vector<Stretch> stretches = unfinished(r, format);
+        if (r.files.empty()) {
+            if (i >= mixes.size()) break;
+            stretches = {all};
+        }
+        if (stretches.empty()) break;
+        for (const Stretch& s : stretches)
+            merge(r, filesOf(readTake(source, format, passes[i], s)), true);
     }
     return r;
 }
 
 std::vector<std::uint8_t> casFile(const TapeFileRead& file) {
     const std::vector<std::uint8_t> program = file.program();
-    std::vector<std::uint8_t> cas(static_cast<std::size_t>(kHeaderSize), 0);
+    const auto header = static_cast<std::size_t>(kHeaderSize);
+    std::vector<std::uint8_t> cas(header + program.size(), 0);
     cas[0] = kBuffered;
     if (file.header)
-        std::copy(file.header->program.begin(), file.header->program.end(), cas.begin() + 128);
-    cas.insert(cas.end(), program.begin(), program.end());
+        std::copy(file.header->program.begin(), file.header->program.end(),
+                  cas.begin() + static_cast<std::ptrdiff_t>(header - file.header->program.size()));
+    std::copy(program.begin(), program.end(), cas.begin() + static_cast<std::ptrdiff_t>(header));
     putFields(cas, canonicalFields(static_cast<std::int64_t>(cas.size())));
     return cas;
 }

@@ -122,11 +122,22 @@ std::variant<WavFormat, std::string> readWavFormat(ByteSource& source) {
     return std::string(kNotWav);
 }
 
-FrameReader::FrameReader(ByteSource& source, const WavFormat& format, Mix mix)
-    : source_(source), format_(format), mix_(format.channels == 1 ? Mix::Left : mix) {}
+FrameReader::FrameReader(ByteSource& source, const WavFormat& format, Mix mix, Stretch stretch)
+    : source_(source),
+      format_(format),
+      mix_(format.channels == 1 ? Mix::Left : mix),
+      stretch_{std::clamp<std::int64_t>(stretch.first, 0, format.frames),
+               std::clamp<std::int64_t>(stretch.end, 0, format.frames)},
+      next_(stretch_.first) {}
+
+double FrameReader::progress() const {
+    const std::int64_t length = stretch_.end - stretch_.first;
+    return length > 0 ? static_cast<double>(next_ - stretch_.first) / static_cast<double>(length)
+                      : 1.0;
+}
 
 std::size_t FrameReader::read(std::span<float> out) {
-    const std::int64_t left = format_.frames - next_;
+    const std::int64_t left = stretch_.end - next_;
     const auto n = static_cast<std::size_t>(
         std::min<std::int64_t>(left, static_cast<std::int64_t>(out.size())));
     if (n == 0) return 0;

@@ -45,19 +45,28 @@ std::variant<WavFormat, std::string> readWavFormat(ByteSource& source);
 // Which signal of a recording is read: one channel, or the mean of the first two.
 enum class Mix { Left, Right, Sum };
 
-// The samples of one signal of a recording, in order, as numbers between -1 and 1.
+// A stretch of a recording, in frames from its start: [first, end).
+struct Stretch {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+
+// The samples of one signal of a recording (or of a stretch of it), in order, as numbers
+// between -1 and 1.
 class FrameReader {
 public:
-    FrameReader(ByteSource& source, const WavFormat& format, Mix mix);
+    FrameReader(ByteSource& source, const WavFormat& format, Mix mix, Stretch stretch);
     // Up to out's size samples from where the last read ended; 0 at the end.
     std::size_t read(std::span<float> out);
-    std::int64_t position() const { return next_; }
+    // How far the stretch has been read, from 0 to 1.
+    double progress() const;
 
 private:
     ByteSource& source_;
     WavFormat format_;
     Mix mix_;
-    std::int64_t next_ = 0;  // the frame read next
+    Stretch stretch_;
+    std::int64_t next_;  // the frame read next
     std::vector<std::uint8_t> bytes_;
 };
 

@@ -30,23 +30,6 @@ Bytes longerTape() {
     return readFile(std::string(VORLIND_TEST_DATA) + "/padded-to-blocks-3DIM.CAS");
 }
 
-// The CAS file a whole read gives, built here byte by byte: type 0x11, the block count and
-// the last block's bytes, the program header as the tape carries it, the program.
-Bytes casOf(const TapeProgram& p) {
-    const std::size_t length = 144 + p.bytes.size();
-    Bytes b(144, 0);
-    b[0] = 0x11;
-    b[2] = static_cast<std::uint8_t>(length / 128 % 256);
-    b[3] = static_cast<std::uint8_t>(length / 128 / 256);
-    b[4] = static_cast<std::uint8_t>(length % 128);
-    b[129] = p.type;
-    b[130] = static_cast<std::uint8_t>(p.bytes.size() % 256);
-    b[131] = static_cast<std::uint8_t>(p.bytes.size() / 256);
-    b[132] = p.autorun;
-    b.insert(b.end(), p.bytes.begin(), p.bytes.end());
-    return b;
-}
-
 Bytes recordingOf(const Bytes& cas) {
     return tapeRecording(programOf(cas), false);
 }
@@ -80,7 +63,7 @@ TEST_F(Cas, ReadsEachRecordingOfAFolderIntoAFolderItMakes) {
                          " (1000 bytes, tape name \" \")\n" + "not read " + in("recs", "b.wav") +
                          ": no tape signal\n" + "not read " + in("recs", "c.wav") +
                          ": not a WAV recording\n" + "3 recordings: 1 file read, 2 not read\n");
-    EXPECT_EQ(readFile(in(out, "A.cas")), casOf(programOf(kTape)));
+    EXPECT_EQ(readFile(in(out, "A.cas")), test::casOf(programOf(kTape)));
     // Nothing else is written: no file for what was not read, no temporary file left.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 1);
     EXPECT_EQ(o.err, "");
@@ -105,7 +88,7 @@ TEST_F(Cas, KeepsACasThereUnlessForced) {
     EXPECT_EQ(readFile("x.cas"), (Bytes{'o', 'l', 'd'}));
     o = run({"--cas", ".", "--force", "x.wav"});
     EXPECT_EQ(o.status, 0) << o.out;
-    EXPECT_EQ(readFile("x.cas"), casOf(programOf(kTape)));
+    EXPECT_EQ(readFile("x.cas"), test::casOf(programOf(kTape)));
 }
 
 TEST_F(Cas, NamesTheSecondAndLaterFilesOfARecordingInOrder) {
@@ -121,8 +104,8 @@ TEST_F(Cas, NamesTheSecondAndLaterFilesOfARecordingInOrder) {
     writeFile("side A.wav", both);
     const Output o = run({"--cas", "out", "side A.wav"});
     EXPECT_EQ(o.status, 0) << o.out;
-    EXPECT_EQ(readFile(in("out", "side A.cas")), casOf(programOf(kTape)));
-    EXPECT_EQ(readFile(in("out", "side A-2.cas")), casOf(programOf(longerTape())));
+    EXPECT_EQ(readFile(in("out", "side A.cas")), test::casOf(programOf(kTape)));
+    EXPECT_EQ(readFile(in("out", "side A-2.cas")), test::casOf(programOf(longerTape())));
     EXPECT_EQ(o.out, "read side A.wav -> " + in("out", "side A.cas") +
                          " (1000 bytes, tape name \" \")\n"
                          "read side A.wav -> " +
@@ -145,7 +128,7 @@ TEST_F(Cas, WritesNoDamagedFileUnlessAskedAndThenWithZeros) {
     EXPECT_EQ(o.out, "damaged worn.wav -> " + in("out", "worn.cas") +
                          ": sectors 3, 7 of 21 unreadable, written with zeros in their place\n"
                          "1 recording: 0 files read, 1 damaged\n");
-    Bytes expected = casOf(programOf(longerTape()));
+    Bytes expected = test::casOf(programOf(longerTape()));
     for (const int s : {3, 7}) std::fill_n(expected.begin() + 144 + (s - 1) * 256, 256, 0);
     EXPECT_EQ(readFile(in("out", "worn.cas")), expected);
 }
@@ -158,7 +141,7 @@ TEST_F(Cas, MergesTakesSectorBySectorUnderTheFirstTakesName) {
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(o.out, "read take1.wav (+2 takes) -> " + in("out", "take1.cas") +
                          " (5322 bytes, tape name \" \")\n3 recordings: 1 file read\n");
-    EXPECT_EQ(readFile(in("out", "take1.cas")), casOf(programOf(longerTape())));
+    EXPECT_EQ(readFile(in("out", "take1.cas")), test::casOf(programOf(longerTape())));
     EXPECT_FALSE(std::filesystem::exists(in("out", "take2.cas")));
 }
 

@@ -43,26 +43,10 @@ Recording readBack(const Bytes& wav) {
     return readRecording(source, std::get<WavFormat>(format));
 }
 
-// The CAS file a whole read must give, built here byte by byte.
-Bytes casOf(const TapeProgram& p) {
-    const std::size_t length = 144 + p.bytes.size();
-    Bytes b(144, 0);
-    b[0] = 0x11;
-    b[2] = static_cast<std::uint8_t>(length / 128 % 256);
-    b[3] = static_cast<std::uint8_t>(length / 128 / 256);
-    b[4] = static_cast<std::uint8_t>(length % 128);
-    b[129] = p.type;
-    b[130] = static_cast<std::uint8_t>(p.bytes.size() % 256);
-    b[131] = static_cast<std::uint8_t>(p.bytes.size() / 256);
-    b[132] = p.autorun;
-    b.insert(b.end(), p.bytes.begin(), p.bytes.end());
-    return b;
-}
-
 void expectExact(const Recording& r, const TapeProgram& p) {
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_TRUE(r.files[0].whole()) << r.files[0].wrongSectors().size() << " sectors wrong";
-    EXPECT_EQ(casFile(r.files[0]), casOf(p));
+    EXPECT_EQ(casFile(r.files[0]), test::casOf(p));
 }
 
 TEST(WavFormat, ReadsEveryPcmLayout) {
@@ -88,7 +72,7 @@ TEST(WavFormat, ReadsEveryPcmLayout) {
         EXPECT_EQ(w.rate, layout.rate);
         EXPECT_EQ(w.channels, channels);
         EXPECT_EQ(w.frames, 10);
-        FrameReader frames(source, w, Mix::Left);
+        FrameReader frames(source, w, Mix::Left, {0, w.frames});
         std::vector<float> out(20);
         ASSERT_EQ(frames.read(out), 10u);
         EXPECT_NEAR(out[9], 0.5, 0.01);
@@ -297,7 +281,7 @@ TEST(Noise, AtTwelveDecibelsHalfTheFilesAreWholeAndNoneIsWrong) {
             ASSERT_EQ(r.files.size(), 1u);
             if (!r.files[0].whole()) continue;
             ++whole;
-            EXPECT_EQ(casFile(r.files[0]), casOf(p));
+            EXPECT_EQ(casFile(r.files[0]), test::casOf(p));
         }
     }
     EXPECT_GE(whole * 2, files);
@@ -332,8 +316,8 @@ TEST(Recording, HoldsItsFilesInOrder) {
     both.insert(both.end(), second.begin(), second.end());
     const Recording r = readBack(test::wavFile({both}, WavLayout{}));
     ASSERT_EQ(r.files.size(), 2u);
-    EXPECT_EQ(casFile(r.files[0]), casOf(a));
-    EXPECT_EQ(casFile(r.files[1]), casOf(b));
+    EXPECT_EQ(casFile(r.files[0]), test::casOf(a));
+    EXPECT_EQ(casFile(r.files[1]), test::casOf(b));
 }
 
 // A recording cut off inside its data block: the sectors after the cut are unreadable, and the

@@ -155,6 +155,7 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channe
         static_cast<std::uint32_t>(frames * count * static_cast<std::uint32_t>(bytes));
     const std::uint16_t code = layout.encoding == E::Float32 ? 3 : 1;
     std::vector<std::uint8_t> w;
+    w.reserve(68 + data);
     const auto text = [&](const char* four) { w.insert(w.end(), four, four + 4); };
     const std::uint32_t fmtSize = layout.extensible ? 40 : 16;
     text("RIFF");
@@ -216,6 +217,21 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channe
             }
         }
     return w;
+}
+
+std::vector<std::uint8_t> casOf(const TapeProgram& p) {
+    const std::size_t length = 144 + p.bytes.size();
+    std::vector<std::uint8_t> b(length, 0);
+    b[0] = 0x11;
+    b[2] = static_cast<std::uint8_t>(length / 128 % 256);
+    b[3] = static_cast<std::uint8_t>(length / 128 / 256);
+    b[4] = static_cast<std::uint8_t>(length % 128);
+    b[129] = p.type;
+    b[130] = static_cast<std::uint8_t>(p.bytes.size() % 256);
+    b[131] = static_cast<std::uint8_t>(p.bytes.size() / 256);
+    b[132] = p.autorun;
+    std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + 144);
+    return b;
 }
 
 double sectorMiddle(const TapeProgram& p, int sector) {

@@ -50,6 +50,10 @@ std::vector<double> degrade(const std::vector<double>& clean, int cleanRate, con
 std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channels,
                                   const WavLayout& layout);
 
+// The CAS file a whole read of the tape `p` gives, built here byte by byte: type 0x11, the block
+// count and the last block's bytes, the program header as the tape carries it, the program.
+std::vector<std::uint8_t> casOf(const TapeProgram& p);
+
 // Where the middle of a data sector (from 1) sounds in the writer's recording of `p`, in
 // seconds: where a dropout takes that sector.
 double sectorMiddle(const TapeProgram& p, int sector);
