@@ -46,6 +46,7 @@ std::optional<LeadTone> LeadFinder::next(std::int64_t from) {
 std::optional<LeadTone> LeadFinder::next() {
     constexpr float kFollow = 1.0f / 160;  // the envelope over about 5 ms
     while (window_.reach(at_)) {
+        if (at_ % kRate == 0 && heard_) heard_();
         const float x = *window_.at(at_);
         envelope_ += kFollow * (std::abs(x) - envelope_);
         // A crossing upwards after the signal was clearly below zero: noise near zero makes no

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct LeadTone {
 // only listens between them.
 class LeadFinder {
 public:
-    explicit LeadFinder(SampleWindow& window) : window_(window) {}
+    // `heard` is called with each second of signal listened to.
+    LeadFinder(SampleWindow& window, std::function<void()> heard)
+        : window_(window), heard_(std::move(heard)) {}
     // Listens from `from` on (forgetting what it heard before) until a lead tone ends; none
     // where the signal ends first.
     std::optional<LeadTone> next(std::int64_t from);
@@ -34,6 +37,7 @@ private:
     std::optional<LeadTone> frame();
 
     SampleWindow& window_;
+    std::function<void()> heard_;
     std::int64_t at_ = 0;
     float envelope_ = 0;
     bool armed_ = false;

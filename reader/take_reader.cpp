@@ -86,12 +86,13 @@ std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, con
     BandSignal signal(source, format, pass.mix, pass.band, stretch);
     const double offset = static_cast<double>(stretch.first) / format.rate;
     SampleWindow window(signal);
-    LeadFinder finder(window);
+    LeadFinder finder(window, [&] {
+        if (progress) progress(window.progress());
+    });
     std::vector<BlockRead> blocks;
     std::optional<Expected> expected;  // from the header block just read
     std::optional<LeadTone> lead = finder.next(0);
     while (lead) {
-        if (progress) progress(window.progress());
         const auto start = findBlockStart(window, *lead);
         if (!start) {
             lead = finder.next();

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cas_bytes.h"
 #include "case_name.h"
 #include "checker_run.h"
+#include "command.h"
 #include "degrade.h"
 #include "tape_recording.h"
 #include "temp_dir.h"
@@ -157,6 +159,32 @@ TEST_F(Cas, TwoRecordingsOfOneNameWriteOneFile) {
                          "recording)\n"),
               std::string::npos)
         << o.out;
+}
+
+// On a terminal, a recording over a minute long shows how far it is read, on one line written
+// over and cleared before the file's line; into a pipe, or with --json, it shows nothing.
+TEST_F(Cas, ShowsHowFarALongRecordingIsReadOnATerminal) {
+    std::vector<double> samples = test::wavSamples(recordingOf(kTape));
+    samples.resize(samples.size() + 61 * 44100, 0.0);
+    writeFile("long.wav", test::wavFile({samples}, {}));
+    const auto runOn = [&](bool terminal, std::vector<std::string> args) {
+        std::ostringstream out, err;
+        runCommand(args, out, err, platformFileSystem(), journal, terminal);
+        return out.str();
+    };
+    const std::string shown = runOn(true, {"--cas", "out", "long.wav"});
+    const std::string line = "read long.wav -> " + in("out", "long.cas") +
+                             " (1000 bytes, tape name \" \")\n1 recording: 1 file read\n";
+    ASSERT_GE(shown.size(), line.size());
+    EXPECT_EQ(shown.substr(0, 19), "\rreading long.wav: ");
+    EXPECT_NE(shown.find("\rreading long.wav: 50%"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - line.size()), line);
+    const std::size_t clear = shown.rfind('\r');
+    EXPECT_EQ(shown.substr(shown.rfind('\r', clear - 1)),
+              "\r" + std::string(22, ' ') + "\r" + line);
+    EXPECT_EQ(runOn(false, {"--cas", "out", "--force", "long.wav"}), line);
+    EXPECT_EQ(runOn(true, {"--cas", "out", "--force", "--json", "long.wav"}).find('\r'),
+              std::string::npos);
 }
 
 struct Usage {

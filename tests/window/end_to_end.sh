@@ -185,6 +185,21 @@ if [ -n "$wine" ]; then
     grep -q "[\\]$name\$" <<< "$said" && grep -q "^  *sound " <<< "$said" ||
         fail "the checker said: $said"
     passed=$((passed + 1))
+
+    # A tape recorded and read back by the Windows checker is the tape it was, named after the
+    # recording (its Hungarian name too).
+    rm -f "$work"/*
+    cp "$data/sound-odd-length-RASZTER.CAS" "$work/$name"
+    winwork=$(winepath -w "$work" 2>/dev/null)
+    timeout 300 wine "$checker" --wav "$winwork\\rec" "$winwork" > /dev/null ||
+        fail "--wav failed"
+    said=$(timeout 300 wine "$checker" --cas "$winwork\\back" "$winwork\\rec" | tr -d '\r') ||
+        fail "--cas failed: $said"
+    cmp -s "$work/back/${name%.cas}.cas" "$data/sound-odd-length-RASZTER.CAS" ||
+        fail "--cas read back another tape: $said"
+    grep -q '^1 recording: 1 file read$' <<< "$said" || fail "--cas said: $said"
+    rm -rf "${work:?}"/*
+    passed=$((passed + 1))
 fi
 
 # A folder whose path is 300 characters long opens, lists and repairs, started by that path.
