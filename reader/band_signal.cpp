@@ -14,7 +14,7 @@ constexpr double kPi = std::numbers::pi;
 
 // The edges of the band kept. The sync cycle at the slowest speed read (1359 Hz x 0.85) stays
 // well inside; the third harmonic of a 0 bit's square wave does not.
-constexpr double kHighPassHz = 700;
+constexpr double kHighPassHz = 900;
 constexpr double kLowPassHz = 4500;
 constexpr double kNarrowHighHz = 1100;
 constexpr double kNarrowLowHz = 3600;

@@ -16,7 +16,7 @@ constexpr double kWidth = 0.08;  // how far a cycle may be from its bit's length
 // How long the decision waits behind the scoring: paths that still differ this far back are
 // practically unheard of, while the memory it takes stays fixed.
 constexpr std::int64_t kDelay = 1024;
-constexpr std::int64_t kDecideEvery = 12288;
+constexpr std::int64_t kDecideEvery = 4096;
 constexpr double kNegative = -std::numeric_limits<double>::infinity();
 constexpr std::uint8_t kOneFlag = 0x80;
 constexpr float kNoCycle = -1e30f;

@@ -52,8 +52,8 @@ private:
         return index >= window_.begin() ? *window_.at(index) : 0.0f;
     }
 
-    static constexpr std::size_t kHistory = 16384;  // positions remembered, a power of two
-    static constexpr int kLongest = 40;             // a cycle's most samples
+    static constexpr std::size_t kHistory = 8192;  // positions remembered, a power of two
+    static constexpr int kLongest = 40;            // a cycle's most samples
 
     const SampleWindow& window_;
     std::int64_t start_;

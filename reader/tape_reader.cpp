@@ -176,14 +176,14 @@ std::vector<Stretch> unfinished(const Recording& r, const WavFormat& format) {
 
 Recording readRecording(ByteSource& source, const WavFormat& format, const Progress& progress) {
     // Cheapest and likeliest first; each later one reads the sectors the others could not in
-    // another way: the channels apart, a narrower band against noise, square cycles.
+    // another way: the channels apart, a narrower band against noise, square cycles, both.
     std::vector<Pass> passes;
     const bool stereo = format.channels >= 2;
     const std::vector<Mix> mixes =
         stereo ? std::vector<Mix>{Mix::Sum, Mix::Left, Mix::Right} : std::vector<Mix>{Mix::Left};
     for (const auto& [shape, band] :
          {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
-          std::pair{Shape::Square, Band::Wide}})
+          std::pair{Shape::Square, Band::Wide}, std::pair{Shape::Square, Band::Narrow}})
         for (const Mix mix : mixes) passes.push_back({mix, shape, band});
     const Stretch all{0, format.frames};
     Recording r;

@@ -55,9 +55,10 @@ std::variant<WavFormat, std::string> readWavFormat(ByteSource& source) {
         const std::int64_t body = at + 8;
         if (std::memcmp(head, "fmt ", 4) == 0) {
             std::uint8_t fmt[40] = {};
-            if (size < 16) return std::string(kNotWav);
-            source.readAt(
-                body, std::span(fmt, static_cast<std::size_t>(std::min<std::int64_t>(size, 40))));
+            const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(size, 40));
+            // A format cut off by the file's end is no format.
+            if (size < 16 || source.readAt(body, std::span(fmt, wanted)) < wanted)
+                return std::string(kNotWav);
             code = static_cast<std::uint16_t>(little(fmt, 2));
             f.channels = static_cast<int>(little(fmt + 2, 2));
             const std::uint32_t rate = little(fmt + 4, 4);

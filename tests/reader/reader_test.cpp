@@ -89,6 +89,7 @@ TEST(WavFormat, SaysWhyItCannotRead) {
     const std::vector<std::pair<Bytes, std::string>> cases{
         {Bytes{}, "not a WAV recording"},
         {Bytes(good.begin(), good.begin() + 11), "not a WAV recording"},
+        {Bytes(good.begin(), good.begin() + 30), "not a WAV recording"},  // its format cut off
         {with(0, {'R', 'I', 'F', 'X'}), "not a WAV recording"},
         {with(8, {'A', 'V', 'I', ' '}), "not a WAV recording"},
         {with(20, {0x02, 0x00}), "unsupported WAV format (compressed, format 2)"},  // ADPCM
