@@ -10,7 +10,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 out=$PWD/build/fuzz/corpus  # absolute: a target works in a folder of its own
-mkdir -p "$out/header_rules_fuzz" "$out/one_file_fuzz" "$out/journal_reader_fuzz"
+mkdir -p "$out/header_rules_fuzz" "$out/one_file_fuzz" "$out/journal_reader_fuzz" \
+    "$out/recording_fuzz"
 
 le64() {  # a number as 8 bytes, low byte first
     local n=$1 i bytes=
@@ -34,7 +35,23 @@ printf '%s\n' "$record" > "$out/journal_reader_fuzz/repair"
 printf '%s\n%s\n' "$record" "$(sed 's/"repair"/"undo"/; s/11791/X/; s/11775/11791/; s/X/11775/' <<< "$record")" \
     > "$out/journal_reader_fuzz/repair-and-undo"
 
-for target in header_rules_fuzz one_file_fuzz journal_reader_fuzz; do
+# A recording: 8-bit mono at 6 kHz, a lead tone, the sync cycle, then cycles of both bits.
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+    $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+cycles() {  # COUNT cycles of LENGTH samples, a high half then a low one
+    local i
+    for ((i = 0; i < $1; i++)); do
+        printf '\xe0%.0s' $(seq $(($2 / 2))); printf '\x20%.0s' $(seq $(($2 - $2 / 2)))
+    done
+}
+{ cycles 1200 3; cycles 1 4; for _ in $(seq 300); do cycles 1 3; cycles 1 2; done; } > "$out/samples"
+samples=$(stat -c %s "$out/samples")
+{ printf 'RIFF'; le32 $((36 + samples)); printf 'WAVEfmt '; le32 16
+  printf '\x01\x00\x01\x00'; le32 6000; le32 6000; printf '\x01\x00\x08\x00data'; le32 "$samples"
+  cat "$out/samples"; } > "$out/recording_fuzz/tones.wav"
+rm "$out/samples"
+
+for target in header_rules_fuzz one_file_fuzz journal_reader_fuzz recording_fuzz; do
     echo "== $target for $seconds s"
     "build/fuzz/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
         -max_len=70003 "$out/$target" 2>&1 | tail -n 12
