@@ -144,18 +144,19 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     // With no PATH, the folder it is run in, as the window works on the one it is started in.
     if (options.paths.empty()) options.paths.push_back(".");
     if (options.mode == Options::Mode::Undo) return runUndo(options, out, err, fs, journal);
-    if (options.casFolder) {
-        options.progress = progress;
-        return readTapes(options, out, err, fs);
-    }
-    if (options.wavFolder) {
+    // The folder the recordings (or the tape files read back) go to, made before anything else.
+    if (const auto& outdir = options.casFolder ? options.casFolder : options.wavFolder) {
         try {
-            fs.makeFolder(*options.wavFolder);
+            fs.makeFolder(*outdir);
         } catch (const RunError& e) {
-            err << "vorlind-check: cannot make the folder " << printable(*options.wavFolder) << ": "
+            err << "vorlind-check: cannot make the folder " << printable(*outdir) << ": "
                 << errorText(e.number()) << '\n';
             return 2;
         }
+    }
+    if (options.casFolder) {
+        options.progress = progress;
+        return readTapes(options, out, fs);
     }
 
     Tally tally;

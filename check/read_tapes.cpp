@@ -330,14 +330,7 @@ private:
 
 }  // namespace
 
-int readTapes(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs) {
-    try {
-        fs.makeFolder(*options.casFolder);
-    } catch (const RunError& e) {
-        err << "vorlind-check: cannot make the folder " << printable(*options.casFolder) << ": "
-            << errorText(e.number()) << '\n';
-        return 2;
-    }
+int readTapes(const Options& options, std::ostream& out, FileSystem& fs) {
     Reading reading(options, out, fs);
     PathWalk walk(
         fs, options.recursive, kRecordingExtension, [&](FoundFile f) { reading.recording(f); },

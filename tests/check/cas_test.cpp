@@ -187,6 +187,18 @@ TEST_F(Cas, ShowsHowFarALongRecordingIsReadOnATerminal) {
               std::string::npos);
 }
 
+TEST_F(Cas, AnOutdirThatCannotBeMadeStopsBeforeAnyRecordingIsRead) {
+    writeFile("x.wav", recordingOf(kTape));
+    writeFile("taken", Bytes{'f', 'i', 'l', 'e'});
+    const Output o = run({"--cas", in("taken", "sub"), "x.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(
+        o.err.rfind("vorlind-check: cannot make the folder " + in("taken", "sub") + ": error ", 0),
+        0u)
+        << o.err;
+}
+
 struct Usage {
     std::string name;
     std::vector<std::string> args;
