@@ -17,6 +17,7 @@ constexpr std::size_t kSpare = 128;
 // How far (in bits) the next sector is looked for after a sector that stays wrong, for each
 // wrong sector since the last right one: a 20 ms dropout loses about 50 cycles.
 constexpr std::ptrdiff_t kSlip = 96;
+constexpr int kMostSlips = 3;
 // The retries of a wrong sector: each of its least certain bits turned alone, then each pair of
 // the most doubtful few. Every try is a 1 in 65536 chance for a wrong sector to pass its CRC,
 // so they are few, and only bits clearly less certain than the block's usual are turned.
@@ -90,7 +91,9 @@ public:
                 s = sector(at, number, k + 1 == n, true, length);
             } else {
                 // Where it would begin had nothing been lost, then nearer first further out.
-                const std::ptrdiff_t reach = kSlip * wrongSince;
+                // Each wrong sector may hide another dropout, up to a few: a block of noise is
+                // not searched bit by bit to its end.
+                const std::ptrdiff_t reach = kSlip * std::min(wrongSince, kMostSlips);
                 for (std::ptrdiff_t d = 0; d <= reach && !s; d = d > 0 ? -d : 1 - d) {
                     const auto from = static_cast<std::ptrdiff_t>(at) + d;
                     if (from < static_cast<std::ptrdiff_t>(kBlockHeaderBits)) continue;
@@ -152,6 +155,11 @@ private:
         const int sz = size(at, last);
         length = sectorBits(sz);
         if (at + length > b_.bits.size()) return std::nullopt;
+        // A place whose number and size bytes are wrong is passed over before any checksum, as
+        // the search for a sector after a dropout tries hundreds of places.
+        if (!retry && (byteAt(b_, at) != number ||
+                       byteAt(b_, at + 8) != sz % static_cast<int>(kSectorBytes)))
+            return std::nullopt;
         std::vector<std::uint8_t> s(static_cast<std::size_t>(sz) + 5);
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = static_cast<std::uint8_t>(byteAt(b_, at + i * 8));
