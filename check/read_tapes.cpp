@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "errors.h"
+#include "journal.h"
 #include "json.h"
 #include "path_walk.h"
 #include "report.h"
@@ -114,7 +115,7 @@ public:
             FileSource source(file);
             const auto format = reader::readWavFormat(source);
             if (const auto* why = std::get_if<std::string>(&format)) {
-                notRead(shown, *why);
+                notRead(shown, found.native, *why);
                 return;
             }
             const auto& f = std::get<reader::WavFormat>(format);
@@ -135,7 +136,7 @@ public:
             }
             files(shown, found.native, r);
         } catch (const RunError& e) {
-            notRead(shown, errorText(e.number()));
+            notRead(shown, found.native, errorText(e.number()));
         }
     }
 
@@ -158,11 +159,7 @@ public:
     // With --merge, once every take is read.
     void finishMerge() {
         if (takes_.empty()) return;
-        std::string shown = firstShown_;
-        if (takes_.size() > 1)
-            shown += " (+" + std::to_string(takes_.size() - 1) +
-                     (takes_.size() == 2 ? " take)" : " takes)");
-        files(shown, first_, merged_);
+        files(firstShown_, first_, merged_, takes_.size());
     }
 
     std::string summary() const {
@@ -207,12 +204,20 @@ private:
         std::size_t width_ = 0;
     };
 
-    void notRead(const std::string& shown, const std::string& why) {
+    // The recording's path, and its exact bytes (UTF-16LE on Windows) where it is not text.
+    static void recordingPath(JsonObjectWriter& json, const std::string& shown,
+                              const NativeName& native) {
+        json.string("recording", shown);
+        if (!isValidUtf8(native)) json.string("recording_base64", toBase64(exactNameBytes(native)));
+    }
+
+    void notRead(const std::string& shown, const NativeName& native, const std::string& why) {
         ++notRead_;
         if (o_.json) {
             std::string s;
             JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-            json.string("recording", shown).string("state", "not-read").string("reason", why);
+            recordingPath(json, shown, native);
+            json.string("state", "not-read").string("reason", why);
             json.close();
             out_ << s << '\n';
         } else {
@@ -220,9 +225,11 @@ private:
         }
     }
 
-    void files(const std::string& shown, const NativeName& native, const reader::Recording& r) {
+    // The files of a recording (or of `takes` takes merged, named after the first).
+    void files(const std::string& shown, const NativeName& native, const reader::Recording& r,
+               std::size_t takes = 1) {
         if (r.files.empty()) {
-            notRead(shown, "no tape signal");
+            notRead(shown, native, "no tape signal");
             return;
         }
         for (std::size_t i = 0; i < r.files.size(); ++i) {
@@ -268,10 +275,13 @@ private:
             if (o_.json) {
                 std::string s;
                 JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-                json.string("recording", shown);
+                recordingPath(json, shown, native);
+                if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
                 json.string("state", failure ? "error" : whole ? "read" : "damaged");
                 if (written) {
-                    json.string("cas", *written).number("bytes", static_cast<std::int64_t>(bytes));
+                    json.string("cas", *written);
+                    if (!isValidUtf8(cas)) json.string("cas_base64", toBase64(exactNameBytes(cas)));
+                    json.number("bytes", static_cast<std::int64_t>(bytes));
                 } else {
                     json.null("cas");
                 }
@@ -295,7 +305,11 @@ private:
                 out_ << s << '\n';
                 continue;
             }
-            const std::string what = terminalSafe(shown);
+            std::string what = terminalSafe(shown);
+            if (takes > 1)
+                what.append(" (+")
+                    .append(std::to_string(takes - 1))
+                    .append(takes == 2 ? " take)" : " takes)");
             const std::string to = terminalSafe(shownName(cas));
             // The file's place and name, where the recording holds more than one.
             const std::string which = r.files.size() > 1

@@ -118,5 +118,26 @@ TEST(Json, ReadingRecordingsOneObjectAFile) {
     EXPECT_EQ(rows[2]["damage"], "sector 2 of 4 unreadable");
 }
 
+// Takes merged are one object a file, named after the first take, with their count; a recording
+// whose name is not text carries its bytes, and so does the CAS file named after it.
+TEST(Json, ReadingTakesAndNamesThatAreNotText) {
+    test::TempDir dir;
+    const TapeProgram p = std::get<TapeProgram>(tapeProgram(test::soundCas(600)));
+    test::writeFile("a.wav", tapeRecording(p, false));
+    test::writeFile("b\xff.wav", tapeRecording(p, false));
+    std::ostringstream out, err;
+    EXPECT_EQ(runCommand({"--cas", "out", "--json", "--merge", "a.wav", "b\xff.wav"}, out, err), 0);
+    nlohmann::json row = nlohmann::json::parse(out.str());
+    EXPECT_EQ(row["recording"], "a.wav");
+    EXPECT_EQ(row["takes"], 2);
+    EXPECT_EQ(row["state"], "read");
+    out.str("");
+    EXPECT_EQ(runCommand({"--cas", "out", "--json", "b\xff.wav"}, out, err), 0);
+    row = nlohmann::json::parse(out.str());
+    EXPECT_EQ(row["recording_base64"], toBase64("b\xff.wav"));
+    EXPECT_EQ(row["cas_base64"], toBase64("out/b\xff.cas"));
+    EXPECT_FALSE(row.contains("takes"));
+}
+
 }  // namespace
 }  // namespace vorlind::check
