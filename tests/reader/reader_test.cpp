@@ -105,10 +105,10 @@ TEST(WavFormat, SaysWhyItCannotRead) {
     }
 }
 
-// Every fixture the writer records reads back to its CAS file exactly.
-TEST(RoundTrip, EveryRecordedFixtureReadsBackExactly) {
+// Every tape in `folder` that the writer records reads back to its CAS file exactly; how many.
+int roundTrips(const std::string& folder) {
     int read = 0;
-    for (const auto& e : std::filesystem::directory_iterator(VORLIND_TEST_DATA)) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
         if (e.path().extension() == ".md") continue;
         const auto program = tapeProgram(test::readFile(e.path().string()));
         if (!std::holds_alternative<TapeProgram>(program)) continue;
@@ -117,8 +117,19 @@ TEST(RoundTrip, EveryRecordedFixtureReadsBackExactly) {
         expectExact(readBack(tapeRecording(p, false)), p);
         ++read;
     }
-    EXPECT_GE(read, 7);
+    return read;
 }
+
+TEST(RoundTrip, EveryRecordedFixtureReadsBackExactly) {
+    EXPECT_GE(roundTrips(VORLIND_TEST_DATA), 7);
+}
+
+#ifdef VORLIND_SAMPLES
+// The project's real tapes, where they lie beside the checkout.
+TEST(RoundTrip, EveryRecordedSampleReadsBackExactly) {
+    EXPECT_GE(roundTrips(VORLIND_SAMPLES), 20);
+}
+#endif
 
 #ifdef VORLIND_CASTOOL
 // MAME's converter records the header's program length, and a sector too many after a program
@@ -155,6 +166,7 @@ struct Worse {
     // A second channel, made worse its own way.
     std::optional<Degradation> right = std::nullopt;
     const char* fixture = kShort;
+    bool castool = false;  // recorded by MAME's converter rather than by Vorlind
 };
 
 Degradation noise(double snr, bool pink, unsigned seed = 1) {
@@ -245,15 +257,44 @@ std::vector<Worse> worseRecordings() {
     Degradation inverted;
     inverted.invert = true;
     w.push_back({"stereo_one_channel_inverted", {}, {}, inverted});
+    // MAME's converter's recordings: louder, 2 s of silence first.
+    w.push_back({"castool_at_48000", {}, {E::Signed16, 48000, false}, std::nullopt, kShort, true});
+    w.push_back({"castool_pink_noise_15_db", noise(15, true, 6), {}, std::nullopt, kLonger, true});
+    d = noise(15, false, 7);
+    d.speed = 0.85;
+    d.wow = 0.01;
+    d.flutter = 0.003;
+    w.push_back({"castool_slow_wow_and_white_noise_15_db", d, {}, std::nullopt, kShort, true});
     return w;
 }
+
+#ifdef VORLIND_CASTOOL
+// The recording MAME's converter makes of a fixture.
+std::vector<double> castoolRecording(const char* fixture) {
+    test::TempDir dir;
+    test::writeFile("t.cas", test::readFile(std::string(VORLIND_TEST_DATA) + "/" + fixture));
+    const std::string command =
+        std::string(VORLIND_CASTOOL) + " convert tvc64 t.cas theirs.wav > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+    return test::wavSamples(test::readFile("theirs.wav"));
+}
+#endif
 
 class WorseRecording : public testing::TestWithParam<Worse> {};
 
 TEST_P(WorseRecording, ReadsBackExactly) {
     const Worse& w = GetParam();
     const TapeProgram p = programOf(w.fixture);
-    const std::vector<double> clean = cleanOf(p);
+    std::vector<double> clean;
+    if (w.castool) {
+#ifdef VORLIND_CASTOOL
+        clean = castoolRecording(w.fixture);
+#else
+        GTEST_SKIP() << "castool is not installed";
+#endif
+    } else {
+        clean = cleanOf(p);
+    }
     std::vector<std::vector<double>> channels{test::degrade(clean, 44100, w.how, w.layout.rate)};
     if (w.right) {
         channels.push_back(test::degrade(clean, 44100, *w.right, w.layout.rate));

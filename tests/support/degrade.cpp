@@ -156,7 +156,9 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::vector<double>>& channe
     const std::uint16_t code = layout.encoding == E::Float32 ? 3 : 1;
     std::vector<std::uint8_t> w;
     w.reserve(68 + data);
-    const auto text = [&](const char* four) { w.insert(w.end(), four, four + 4); };
+    const auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(four[i]));
+    };
     const std::uint32_t fmtSize = layout.extensible ? 40 : 16;
     text("RIFF");
     little(w, 4 + 8 + fmtSize + 8 + data, 4);
