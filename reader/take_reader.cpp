@@ -1,6 +1,8 @@
 #include "take_reader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "band_signal.h"
 #include "lead_finder.h"
@@ -13,14 +15,76 @@ namespace {
 // Enough bits to know which way up a block is: its header's six bytes and a little.
 constexpr std::size_t kTellingBits = 64;
 constexpr std::int64_t kStep = 1024;
-// The signal's end: its energy a tenth of the block's first 0.1 s (-10 dB, below noise at the
-// worst ratio read) for a fifth of a second. A 20 ms dropout is not an end.
-constexpr double kQuiet = 0.1;
-constexpr std::int64_t kQuietSamples = kRate / 5;
-constexpr std::int64_t kReference = kRate / 10;
 // A block is never longer than 255 sectors of 0 bits at the slowest speed: about 5 minutes.
 constexpr std::int64_t kLongestBlock = static_cast<std::int64_t>(kRate) * 340;
 
+// Where a block's signal has ended before its bits are all in (a recording cut short, a block
+// whose count was misread): silence, its energy 15 dB below the block's first tenth of a second
+// for a quarter of a second (a 20 ms dropout, or a worn stretch 10 dB down, is no end); or the
+// next block's lead tone, told by its zero crossings at the block's speed, where a run of 00 or
+// FF bytes would be 17 % slower or faster, for 0.4 s.
+class BlockEnd {
+public:
+    BlockEnd(std::int64_t start, double speed) : start_(start), lead_(kRate / (kLeadHz * speed)) {}
+
+    // Takes the sample `x` at `i`; true once the block has ended.
+    bool ended(std::int64_t i, float x) {
+        const double e = static_cast<double>(x) * x;
+        if (i - start_ < kReference) {
+            reference_ += e / kReference;
+        } else if (e < kQuiet * reference_) {
+            if (++quiet_ > kQuietSamples) return true;
+        } else {
+            quiet_ = std::max<std::int64_t>(0, quiet_ - 4);
+        }
+        envelope_ += (std::abs(x) - envelope_) / 160;
+        if (x < -0.25f * envelope_) armed_ = true;
+        if (armed_ && last_ < 0 && x >= 0) {
+            armed_ = false;
+            const double crossing = static_cast<double>(i - 1) + last_ / (last_ - x);
+            if (crossing_ >= 0) {
+                near_ += std::abs((crossing - crossing_) / lead_ - 1) <= kNearLead ? 1 : 0;
+                if (++periods_ == kFrame) {
+                    if (near_ * 4 >= kFrame * 3) {
+                        if (leadFrom_ < 0) leadFrom_ = frameFrom_;
+                        if (crossing - leadFrom_ >= kLeadSeconds * kRate) return true;
+                    } else {
+                        leadFrom_ = -1;
+                    }
+                    periods_ = near_ = 0;
+                    frameFrom_ = crossing;
+                }
+            } else {
+                frameFrom_ = crossing;
+            }
+            crossing_ = crossing;
+        }
+        if (x != 0) last_ = x;
+        return false;
+    }
+    // Where the next block's lead tone began, where that ended this one.
+    std::optional<std::int64_t> leadStart() const {
+        if (leadFrom_ < 0) return std::nullopt;
+        return static_cast<std::int64_t>(leadFrom_);
+    }
+
+private:
+    static constexpr double kQuiet = 0.03;
+    static constexpr std::int64_t kQuietSamples = kRate / 4;
+    static constexpr std::int64_t kReference = kRate / 10;
+    static constexpr int kFrame = 32;
+    static constexpr double kNearLead = 0.07;
+    static constexpr double kLeadSeconds = 0.4;
+
+    std::int64_t start_;
+    double lead_;  // the lead tone's period at the block's speed, in samples
+    double reference_ = 0;
+    std::int64_t quiet_ = 0;
+    float envelope_ = 0, last_ = 0;
+    bool armed_ = false;
+    double crossing_ = -1, frameFrom_ = 0, leadFrom_ = -1;
+    int periods_ = 0, near_ = 0;
+};
 // Reads the block from `start` until its bits are all in, the signal falls quiet or ends.
 BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
                     const std::optional<Expected>& expected, std::int64_t& end) {
@@ -42,28 +106,22 @@ BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
         end = start.at + 1;
         return {};
     }
-    double reference = 0;
-    std::int64_t quiet = 0;
+    BlockEnd watch(start.at, start.speed);
     std::int64_t t = start.at + 1;
     for (;;) {
         const std::int64_t until = t + kStep;
         const bool more = window.reach(until);
-        const std::int64_t to = std::min(until, window.end());
-        // The energy, for the signal's end.
-        for (std::int64_t i = t; i < to; ++i) {
-            const double x = *window.at(i);
-            if (i - start.at < kReference) {
-                reference += x * x / kReference;
-            } else if (x * x < kQuiet * reference) {
-                ++quiet;
-            } else {
-                quiet = std::max<std::int64_t>(0, quiet - 4);
+        std::int64_t to = std::min(until, window.end());
+        bool ended = false;
+        for (std::int64_t i = t; i < to && !ended; ++i)
+            if (watch.ended(i, *window.at(i))) {
+                ended = true;
+                to = i + 1;
             }
-        }
         decoder->advance(to);
         t = to;
         const BlockBits& bits = decoder->read();
-        if (!more || quiet > kQuietSamples || t - start.at > kLongestBlock ||
+        if (!more || ended || t - start.at > kLongestBlock ||
             bits.bits.size() >= bitsNeeded(bits, expected))
             break;
     }
@@ -76,6 +134,8 @@ BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
         bits.ends.resize(needed);
     }
     end = bits.ends.empty() ? t : bits.ends.back();
+    // The next block is listened for from where its lead tone began.
+    if (const auto lead = watch.leadStart()) end = std::min(end, *lead);
     return bits;
 }
 

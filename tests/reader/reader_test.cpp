@@ -374,6 +374,22 @@ TEST(Recording, CutShortIsDamagedFromTheCut) {
     EXPECT_EQ(r.files[0].wrongSectors(), (std::vector<int>{19, 20, 21}));
 }
 
+// A recording cut inside a data block and going straight on with the next tape's lead tone, no
+// silence between: the block ends where that lead tone begins, and the next file is read whole.
+TEST(Recording, CutShortAndFollowedAtOnceByTheNextTape) {
+    const TapeProgram a = programOf(kLonger), b = programOf(kShort);
+    std::vector<double> both = cleanOf(a);
+    both.resize(static_cast<std::size_t>(test::sectorMiddle(a, 10) * 44100));
+    const std::vector<double> next = cleanOf(b);
+    both.insert(both.end(), next.begin() + 44100 / 2,
+                next.end());  // after its half second of silence
+    const Recording r = readBack(test::wavFile({both}, WavLayout{}));
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_FALSE(r.files[0].whole());
+    EXPECT_EQ(r.files[0].wrongSectors().front(), 10);
+    EXPECT_EQ(casFile(r.files[1]), test::casOf(b));
+}
+
 // Sounds that are no TVC tape give no file.
 struct NotATape {
     std::string name;
