@@ -157,8 +157,8 @@ private:
         if (at + length > b_.bits.size()) return std::nullopt;
         // A place whose number and size bytes are wrong is passed over before any checksum, as
         // the search for a sector after a dropout tries hundreds of places.
-        if (!retry && (byteAt(b_, at) != number ||
-                       byteAt(b_, at + 8) != sz % static_cast<int>(kSectorBytes)))
+        if (!retry &&
+            (byteAt(b_, at) != number || byteAt(b_, at + 8) != sz % static_cast<int>(kSectorBytes)))
             return std::nullopt;
         std::vector<std::uint8_t> s(static_cast<std::size_t>(sz) + 5);
         for (std::size_t i = 0; i < s.size(); ++i)
@@ -239,6 +239,17 @@ private:
 };
 
 }  // namespace
+
+std::optional<TapeHeader> headerOf(const BlockRead& block) {
+    if (block.type != kHeaderBlockType || block.sectors.empty() || !block.sectors[0].right)
+        return std::nullopt;
+    const auto& s = block.sectors[0].bytes;
+    if (s.empty() || s.size() != static_cast<std::size_t>(s[0]) + 17) return std::nullopt;
+    TapeHeader h;
+    h.name.assign(s.begin() + 1, s.begin() + 1 + s[0]);
+    std::copy(s.end() - 16, s.end(), h.program.begin());
+    return h;
+}
 
 Expected sectorsFor(int length) {
     const int full = static_cast<int>(kSectorBytes);

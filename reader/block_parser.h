@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,6 +35,18 @@ struct BlockRead {
     int declared = -1;   // the sector count its own header gives, where its first sector is right
     std::vector<SectorRead> sectors;
 };
+
+// What a header block names: the tape's name for the file and its 16-byte program header
+// (byte 1 the type, bytes 2-3 the program length, byte 4 autorun).
+struct TapeHeader {
+    std::vector<std::uint8_t> name;
+    std::array<std::uint8_t, 16> program{};
+    int programLength() const { return program[2] | program[3] << 8; }
+    friend bool operator==(const TapeHeader&, const TapeHeader&) = default;
+};
+// The header of a header block read right (its one sector the name's length, the name and the
+// program header); none for any other block.
+std::optional<TapeHeader> headerOf(const BlockRead& block);
 
 // Whether the bits begin as a TVC block does (00 6A, a block type, 11), give or take a few bits
 // the noise turned: the sync's matched filter also answers to other sounds.

@@ -37,7 +37,6 @@ public:
     // Decides every cycle up to where the scoring has come.
     void finish();
     const BlockBits& read() const { return out_; }
-    std::int64_t position() const { return t_; }
 
 private:
     void setSpeed(double speed);

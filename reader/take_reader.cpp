@@ -167,15 +167,8 @@ std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, con
         BlockRead block = parseBlock(bits, expected);
         block.seconds = offset + static_cast<double>(start->at) / kRate;
         expected.reset();
-        if (block.type == kHeaderBlockType && block.sectors[0].right) {
-            // Name length, name, then the program header: its bytes 2 and 3 the program length.
-            const auto& s = block.sectors[0].bytes;
-            const std::size_t name = s.empty() ? 0 : s[0];
-            if (s.size() == name + 17) {
-                const int length = s[name + 3] | s[name + 4] << 8;
-                if (length > 0) expected = sectorsFor(length);
-            }
-        }
+        if (const auto header = headerOf(block); header && header->programLength() > 0)
+            expected = sectorsFor(header->programLength());
         blocks.push_back(std::move(block));
         lead = finder.next(end);
     }

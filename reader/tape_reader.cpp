@@ -10,21 +10,9 @@ namespace vorlind::reader {
 
 namespace {
 
-std::optional<TapeHeader> headerOf(const BlockRead& block) {
-    if (block.type != kHeaderBlockType || block.sectors.empty() || !block.sectors[0].right)
-        return std::nullopt;
-    const auto& s = block.sectors[0].bytes;
-    if (s.empty() || s.size() != static_cast<std::size_t>(s[0]) + 17) return std::nullopt;
-    TapeHeader h;
-    h.name.assign(s.begin() + 1, s.begin() + 1 + s[0]);
-    std::copy(s.end() - 16, s.end(), h.program.begin());
-    return h;
-}
-
 // A take's blocks as files: a header block and the data block after it.
 Recording filesOf(const std::vector<BlockRead>& blocks) {
     Recording r;
-    r.signal = !blocks.empty();
     bool open = false;  // the last file has its header block but no data block yet
     for (const BlockRead& b : blocks) {
         if (b.type == kHeaderBlockType) {
@@ -88,7 +76,6 @@ void mergeFile(TapeFileRead& into, const TapeFileRead& more) {
 }
 
 void merge(Recording& into, const Recording& more, bool oneTimeline) {
-    into.signal = into.signal || more.signal;
     std::size_t from = 0;  // files before this are matched already
     for (const TapeFileRead& f : more.files) {
         std::size_t i = from;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,15 +9,6 @@
 
 namespace vorlind::reader {
 
-// What a header block names: the tape's name for the file and its 16-byte program header
-// (byte 1 the type, bytes 2-3 the program length, byte 4 autorun).
-struct TapeHeader {
-    std::vector<std::uint8_t> name;
-    std::array<std::uint8_t, 16> program{};
-    int programLength() const { return program[2] | program[3] << 8; }
-    friend bool operator==(const TapeHeader&, const TapeHeader&) = default;
-};
-
 // One file on tape, from every take and pass that read it.
 struct TapeFileRead {
     // Where its blocks begin on the first take that has them, in seconds.
@@ -27,8 +17,7 @@ struct TapeFileRead {
     std::optional<TapeHeader> header;  // where the header block was read right
     int sectors = -1;                  // the data block's sector count, where it is known
     std::vector<SectorRead> data;      // sectors 1 to n
-    // The sectors not read right, from 1; the header block's where it was not.
-    bool headerMissing() const { return !header; }
+    // The sectors not read right, from 1.
     std::vector<int> wrongSectors() const;
     // Whole: its header block right, every sector right, as many as the program length needs.
     bool whole() const;
@@ -36,13 +25,12 @@ struct TapeFileRead {
     std::vector<std::uint8_t> program() const;
 };
 
-// The files a recording holds, merged over the passes that read it: first its one signal (the
-// mean of a stereo recording's two channels), then, while a file is not whole, each channel of a
-// stereo recording, then cycles scored as square waves. Each sector is taken from any pass that
-// read it right, one read plainly before one got by retries.
+// The files a recording holds (none where no TVC block was heard), merged over the passes that
+// read it: first its one signal (the mean of a stereo recording's two channels), then, only where
+// a file is not whole, each channel apart, a narrower band, square cycles, both. Each sector is
+// taken from any pass that read it right, one read plainly before one got by retries.
 struct Recording {
     std::vector<TapeFileRead> files;
-    bool signal = false;  // whether any block of a TVC tape was heard at all
 };
 Recording readRecording(ByteSource& source, const WavFormat& format, const Progress& progress = {});
 
