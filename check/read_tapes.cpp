@@ -66,22 +66,68 @@ std::string sectorList(const std::vector<int>& sectors) {
     return s;
 }
 
-// What is wrong with a file that is not whole, as the line says it.
+// "m:ss" of a place in the recording.
+std::string clock(double seconds) {
+    const auto s = static_cast<long long>(std::max(0.0, seconds));
+    const long long rest = s % 60;
+    return std::to_string(s / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+// Where each run of sectors begins in the recording: "0:41, 0:52-0:55".
+std::string sectorTimes(const reader::TapeFileRead& f, const std::vector<int>& sectors) {
+    const auto at = [&](int k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        return i < f.data.size() ? f.data[i].seconds : 0.0;
+    };
+    std::string s;
+    for (std::size_t i = 0; i < sectors.size();) {
+        std::size_t j = i;
+        while (j + 1 < sectors.size() && sectors[j + 1] == sectors[j] + 1) ++j;
+        if (!s.empty()) s += ", ";
+        s += clock(at(sectors[i]));
+        if (j > i && clock(at(sectors[j])) != clock(at(sectors[i])))
+            s.append("-").append(clock(at(sectors[j])));
+        i = j + 1;
+    }
+    return s;
+}
+
+// What is wrong with a file that is not whole, as the line says it: which sectors and where in
+// the recording, where the recording ends inside it, what a lost header block leaves unknown.
 std::string damage(const reader::TapeFileRead& f) {
     std::vector<std::string> parts;
-    if (!f.header) parts.push_back("header block unreadable");
-    const std::vector<int> wrong = f.wrongSectors();
+    const std::string of = f.sectors >= 0 ? " of " + std::to_string(f.sectors) : std::string();
+    if (!f.header || !f.headerRead.trusted()) {
+        parts.push_back(f.programWhole() ? "header block unreadable (the program is whole; its "
+                                           "tape name, type and autorun are unknown)"
+                                         : "header block unreadable");
+    }
+    std::vector<int> wrong = f.wrongSectors();
+    std::vector<int> unheard;  // from where the recording ends inside the block
+    if (f.cutAt) {
+        const auto from =
+            std::find_if(wrong.begin(), wrong.end(), [&](int k) { return k >= *f.cutAt; });
+        if (from != wrong.end() && *from == *f.cutAt &&
+            std::distance(from, wrong.end()) == wrong.end()[-1] - *from + 1) {
+            unheard.assign(from, wrong.end());
+            wrong.erase(from, wrong.end());
+        }
+    }
     if (f.data.empty()) {
         parts.push_back("data block unreadable");
-    } else if (!wrong.empty()) {
-        std::string s = (wrong.size() == 1 ? "sector " : "sectors ") + sectorList(wrong);
-        if (f.sectors >= 0) s.append(" of ").append(std::to_string(f.sectors));
-        parts.push_back(s + " unreadable");
-    } else if (f.header) {
-        std::size_t bytes = 0;
-        for (const auto& s : f.data) bytes += s.bytes.size();
-        parts.push_back("program length " + std::to_string(f.header->programLength()) +
-                        " does not match the " + std::to_string(bytes) + " bytes read");
+    } else {
+        if (!wrong.empty())
+            parts.push_back((wrong.size() == 1 ? "sector " : "sectors ") + sectorList(wrong) + of +
+                            " unreadable (at " + sectorTimes(f, wrong) + ")");
+        if (!unheard.empty())
+            parts.push_back("the recording ends in sector " + std::to_string(unheard.front()) + of +
+                            " (at " + sectorTimes(f, {unheard.front()}) + ")");
+        if (wrong.empty() && unheard.empty() && f.header && f.headerRead.trusted()) {
+            std::size_t bytes = 0;
+            for (const auto& s : f.data) bytes += s.bytes.size();
+            parts.push_back("program length " + std::to_string(f.header->programLength()) +
+                            " does not match the " + std::to_string(bytes) + " bytes read");
+        }
     }
     std::string s;
     for (const std::string& p : parts) s += (s.empty() ? "" : ", ") + p;
@@ -89,8 +135,9 @@ std::string damage(const reader::TapeFileRead& f) {
 }
 
 // The CAS file's name for the `index`th file (from 1) on a recording named `recording`: its bare
-// name without ".wav" in any letter case, "-2", "-3"... from the second file on.
-NativeName casName(const NativeName& recording, std::size_t index) {
+// name without ".wav" in any letter case, "-2", "-3"... from the second file on; a damaged file
+// ends ".damaged.cas", so that no later check takes it for a sound tape.
+NativeName casName(const NativeName& recording, std::size_t index, bool damaged) {
     const std::size_t cut = recording.find_last_of(kPathSeparators);
     NativeName base = cut == NativeName::npos ? recording : recording.substr(cut + 1);
     if (base.size() > kRecordingExtension.size()) {
@@ -100,7 +147,7 @@ NativeName casName(const NativeName& recording, std::size_t index) {
         if (suffix == kRecordingExtension) base.resize(base.size() - kRecordingExtension.size());
     }
     if (index > 1) base.append("-").append(std::to_string(index));
-    return base + ".cas";
+    return base + (damaged ? ".damaged.cas" : ".cas");
 }
 
 class Reading {
@@ -128,8 +175,8 @@ public:
                     first_ = found.native;
                     firstShown_ = shown;
                     merged_ = std::move(r);
-                } else {
-                    reader::mergeTakes(merged_, r);
+                } else if (const auto differ = reader::mergeTakes(merged_, r); differ && !differ_) {
+                    differ_ = Differ{shown, *differ};
                 }
                 takes_.push_back(shown);
                 return;
@@ -159,6 +206,17 @@ public:
     // With --merge, once every take is read.
     void finishMerge() {
         if (takes_.empty()) return;
+        if (differ_) {
+            const auto& file = merged_.files[differ_->where.file];
+            std::string why = terminalSafe(differ_->take) +
+                              " is not a take of the same tape: sector " +
+                              std::to_string(differ_->where.sector) + " of file " +
+                              std::to_string(differ_->where.file + 1);
+            if (file.header) why += " (tape name \"" + tapeName(file.header->name) + "\")";
+            why += " was read right on both and differs";
+            notRead(firstShown_, first_, why + "; nothing merged was written", takes_.size());
+            return;
+        }
         files(firstShown_, first_, merged_, takes_.size());
     }
 
@@ -169,6 +227,10 @@ public:
         if (damaged_ > 0) s.append(", ").append(std::to_string(damaged_)).append(" damaged");
         if (notRead_ > 0) s.append(", ").append(std::to_string(notRead_)).append(" not read");
         if (failed_ > 0) s.append(", ").append(std::to_string(failed_)).append(" not written");
+        // What to do next, once.
+        if (damaged_ > 0)
+            s.append("\nnext: read another take of the tape together with it (--merge)")
+                .append(o_.keepDamaged ? "" : ", or keep what was read (--keep-damaged)");
         return s;
     }
     int status() const { return damaged_ + notRead_ + failed_ > 0 ? 2 : 0; }
@@ -211,18 +273,26 @@ private:
         if (!isValidUtf8(native)) json.string("recording_base64", toBase64(exactNameBytes(native)));
     }
 
-    void notRead(const std::string& shown, const NativeName& native, const std::string& why) {
+    void notRead(const std::string& shown, const NativeName& native, const std::string& why,
+                 std::size_t takes = 1) {
         ++notRead_;
         if (o_.json) {
             std::string s;
             JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
             recordingPath(json, shown, native);
+            if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
             json.string("state", "not-read").string("reason", why);
             json.close();
             out_ << s << '\n';
         } else {
-            out_ << "not read " << terminalSafe(shown) << ": " << why << '\n';
+            out_ << "not read " << terminalSafe(shown) << withTakes(takes) << ": " << why << '\n';
         }
+    }
+
+    // " (+2 takes)" after the first take's name.
+    static std::string withTakes(std::size_t takes) {
+        if (takes < 2) return {};
+        return " (+" + std::to_string(takes - 1) + (takes == 2 ? " take)" : " takes)");
     }
 
     // The files of a recording (or of `takes` takes merged, named after the first).
@@ -235,7 +305,7 @@ private:
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             const reader::TapeFileRead& f = r.files[i];
             const bool whole = f.whole();
-            const NativeName cas = joinPath(*o_.casFolder, casName(native, i + 1));
+            const NativeName cas = joinPath(*o_.casFolder, casName(native, i + 1, !whole));
             std::optional<std::string> written;
             std::optional<std::string> failure;
             std::optional<int> error;
@@ -257,10 +327,11 @@ private:
                         error = e.number();
                         failure =
                             errorText(e.number()) +
-                            (e.removed() ? " (the unfinished file was removed)"
-                                         : " (an unfinished file is left beside it, named ." +
-                                               terminalSafe(shownName(casName(native, i + 1))) +
-                                               ".*.part)");
+                            (e.removed()
+                                 ? " (the unfinished file was removed)"
+                                 : " (an unfinished file is left beside it, named ." +
+                                       terminalSafe(shownName(casName(native, i + 1, !whole))) +
+                                       ".*.part)");
                     } catch (const RunError& e) {
                         error = e.number();
                         failure = errorText(e.number());
@@ -298,18 +369,17 @@ private:
                     list.append(std::to_string(k));
                 }
                 json.raw("unreadable_sectors", list.append("]"));
-                json.raw("header_block", f.header ? "true" : "false");
+                json.raw("header_block", f.header && f.headerRead.trusted() ? "true" : "false");
+                if (!whole && f.cutAt && f.cutAt <= f.sectors &&
+                    !f.data[static_cast<std::size_t>(*f.cutAt - 1)].trusted())
+                    json.number("recording_ends_in_sector", *f.cutAt);
                 if (!whole) json.string("damage", damage(f));
                 if (error) json.number("error", *error).string("message", errorMeaning(*error));
                 json.close();
                 out_ << s << '\n';
                 continue;
             }
-            std::string what = terminalSafe(shown);
-            if (takes > 1)
-                what.append(" (+")
-                    .append(std::to_string(takes - 1))
-                    .append(takes == 2 ? " take)" : " takes)");
+            const std::string what = terminalSafe(shown) + withTakes(takes);
             const std::string to = terminalSafe(shownName(cas));
             // The file's place and name, where the recording holds more than one.
             const std::string which = r.files.size() > 1
@@ -340,6 +410,12 @@ private:
     NativeName first_;
     std::string firstShown_;
     reader::Recording merged_;
+    // The first take that is not of the first's tape, and where it tells.
+    struct Differ {
+        std::string take;
+        reader::TakesDiffer where;
+    };
+    std::optional<Differ> differ_;
 };
 
 }  // namespace

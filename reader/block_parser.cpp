@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <initializer_list>
 
+#include "band_signal.h"
 #include "tape_recording.h"
 
 namespace vorlind::reader {
@@ -82,39 +84,106 @@ public:
         const int n = layout_.sectors;
         r.sectors.resize(static_cast<std::size_t>(std::max(n, 0)));
         std::size_t at = kBlockHeaderBits;
-        int wrongSince = 0;  // wrong sectors since the last right one
+        int wrongSince = 0;         // wrong sectors since the last right one
+        bool nothingLater = false;  // no later sector stands anywhere in the bits read
         for (int k = 0; k < n; ++k) {
             const int number = header ? 0 : k + 1;
+            const bool last = k + 1 == n;
             std::optional<SectorRead> s;
             std::size_t length = 0;
             if (wrongSince == 0) {
-                s = sector(at, number, k + 1 == n, true, length);
-            } else {
-                // Where it would begin had nothing been lost, then nearer first further out.
-                // Each wrong sector may hide another dropout, up to a few: a block of noise is
-                // not searched bit by bit to its end.
+                s = sector(at, number, last, true, length);
+            } else if (!nothingLater) {
+                // Where it would begin had nothing been lost, retried too where its number and
+                // size say it does begin there (a wrong sector is often only noise, and the one
+                // after it is as likely to need a retry); then nearer first further out, as far
+                // as a few short dropouts would have moved it.
+                if (placed(at, number, last)) s = sector(at, number, last, true, length);
                 const std::ptrdiff_t reach = kSlip * std::min(wrongSince, kMostSlips);
                 for (std::ptrdiff_t d = 0; d <= reach && !s; d = d > 0 ? -d : 1 - d) {
                     const auto from = static_cast<std::ptrdiff_t>(at) + d;
                     if (from < static_cast<std::ptrdiff_t>(kBlockHeaderBits)) continue;
-                    s = sector(static_cast<std::size_t>(from), number, k + 1 == n, false, length);
+                    s = sector(static_cast<std::size_t>(from), number, last, false, length);
                     if (s) at = static_cast<std::size_t>(from);
                 }
+                // A long dropout (a crinkled tape, seconds of it) leaves the decoder cutting
+                // cycles out of silence or noise, as many as it likes: the next sector that
+                // survived is looked for on from there, by its number, size, end byte and CRC,
+                // whichever sector it is.
+                if (!s && !header) {
+                    const auto from = static_cast<std::size_t>(
+                        std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(kBlockHeaderBits),
+                                                 static_cast<std::ptrdiff_t>(at) - reach));
+                    if (const auto found = nextSector(from, k, n)) {
+                        const auto [place, j] = *found;
+                        // The sectors the dropout took, where they would have been.
+                        for (const int taken = k; k < j; ++k) {
+                            r.sectors[static_cast<std::size_t>(k)].seconds =
+                                secondsAt(at + static_cast<std::size_t>(k - taken) *
+                                                   sectorBits(static_cast<int>(kSectorBytes)));
+                            ++wrongSince;
+                        }
+                        at = place;
+                        s = sector(at, k + 1, k + 1 == n, false, length);
+                    } else {
+                        nothingLater = true;
+                    }
+                }
             }
+            const bool isLast = k + 1 == n;
+            SectorRead& into = r.sectors[static_cast<std::size_t>(k)];
+            const double seconds = secondsAt(at);
+            if (!r.cutAt && at + sectorBits(size(at, isLast)) > b_.bits.size()) r.cutAt = k + 1;
             if (s) {
-                r.sectors[static_cast<std::size_t>(k)] = std::move(*s);
+                into = std::move(*s);
                 wrongSince = 0;
                 at += length;
             } else {
                 ++wrongSince;
-                at += sectorBits(size(at, k + 1 == n));
+                at += sectorBits(size(at, isLast));
             }
+            into.seconds = seconds;
         }
         if (!header && !r.sectors.empty() && r.sectors[0].right) r.declared = header_[5];
         return r;
     }
 
 private:
+    // Where the bit `at` begins, in seconds from the stretch read: past the bits read, as far on
+    // as that many bits at the block's pace would take.
+    double secondsAt(std::size_t at) const {
+        const auto& ends = b_.ends;
+        if (ends.empty()) return 0;
+        if (at == 0) return static_cast<double>(ends[0]) / kRate;
+        if (at <= ends.size()) return static_cast<double>(ends[at - 1]) / kRate;
+        const double pace = static_cast<double>(ends.back() - ends.front()) /
+                            static_cast<double>(std::max<std::size_t>(ends.size() - 1, 1));
+        return (static_cast<double>(ends.back()) + pace * static_cast<double>(at - ends.size())) /
+               kRate;
+    }
+
+    // The first place from `from` on where a data sector after the `k`th (from 0) stands right,
+    // and which it is (from 0). Each place is passed over unless its number and size bytes fit
+    // (one in 65,536 of noise does), then its end byte and CRC must (one in 16 million of what is
+    // left): a search over every place of a long block finds a wrong sector about once in a
+    // million blocks that need it.
+    std::optional<std::pair<std::size_t, int>> nextSector(std::size_t from, int k, int n) const {
+        std::size_t length = 0;
+        for (std::size_t at = from; at + 16 <= b_.bits.size(); ++at) {
+            const int number = byteAt(b_, at);
+            if (number <= k || number > n) continue;
+            if (sector(at, number, number == n, false, length)) return std::pair{at, number - 1};
+        }
+        return std::nullopt;
+    }
+
+    // Whether a sector's number and size bytes stand at `at` as they should.
+    bool placed(std::size_t at, int number, bool last) const {
+        const int sz = size(at, last);
+        return at + 16 <= b_.bits.size() && byteAt(b_, at) == number &&
+               byteAt(b_, at + 8) == sz % static_cast<int>(kSectorBytes);
+    }
+
     // The sector's size where it is known ahead, else as its size byte says.
     int size(std::size_t at, bool last) const {
         if (layout_.type == kDataBlockType && !last) return static_cast<int>(kSectorBytes);
@@ -157,9 +226,7 @@ private:
         if (at + length > b_.bits.size()) return std::nullopt;
         // A place whose number and size bytes are wrong is passed over before any checksum, as
         // the search for a sector after a dropout tries hundreds of places.
-        if (!retry &&
-            (byteAt(b_, at) != number || byteAt(b_, at + 8) != sz % static_cast<int>(kSectorBytes)))
-            return std::nullopt;
+        if (!retry && !placed(at, number, last)) return std::nullopt;
         std::vector<std::uint8_t> s(static_cast<std::size_t>(sz) + 5);
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = static_cast<std::uint8_t>(byteAt(b_, at + i * 8));
@@ -168,9 +235,7 @@ private:
         SectorRead r;
         if (right()) {
             r.right = true;
-        } else if (retry && !retried(s, at, right)) {
-            return std::nullopt;
-        } else if (!retry) {
+        } else if (!retry || !retried(s, at, right, r.turned)) {
             return std::nullopt;
         } else {
             r.right = r.retried = true;
@@ -183,7 +248,8 @@ private:
     // next to each other in the same doubt are one: a cycle cut at the wrong place swaps two bits
     // at once, and the other way of reading them both is the same near miss.
     template <typename Right>
-    bool retried(std::vector<std::uint8_t>& s, std::size_t at, const Right& right) const {
+    bool retried(std::vector<std::uint8_t>& s, std::size_t at, const Right& right,
+                 std::vector<std::uint16_t>& turned) const {
         const std::size_t count = s.size() * 8;
         const auto doubtful = [&](std::size_t i) {
             return b_.confidence[at + i] < kDoubtful * usual_;
@@ -214,9 +280,16 @@ private:
                 s[i / 8] = static_cast<std::uint8_t>(s[i / 8] ^ (1u << (i % 8)));
             }
         };
+        const auto say = [&](std::initializer_list<std::size_t> which) {
+            for (const std::size_t unit : which)
+                for (std::size_t k = 0; k < units[unit].second; ++k)
+                    turned.push_back(static_cast<std::uint16_t>(units[unit].first + k));
+            std::sort(turned.begin(), turned.end());
+            return true;
+        };
         for (std::size_t u = 0; u < units.size(); ++u) {
             turn(u);
-            if (right()) return true;
+            if (right()) return say({u});
             turn(u);
         }
         const std::size_t few = std::min(units.size(), kPairs);
@@ -224,7 +297,7 @@ private:
             for (std::size_t v = u + 1; v < few; ++v) {
                 turn(u);
                 turn(v);
-                if (right()) return true;
+                if (right()) return say({u, v});
                 turn(u);
                 turn(v);
             }
@@ -249,6 +322,11 @@ std::optional<TapeHeader> headerOf(const BlockRead& block) {
     h.name.assign(s.begin() + 1, s.begin() + 1 + s[0]);
     std::copy(s.end() - 16, s.end(), h.program.begin());
     return h;
+}
+
+bool confirms(const SectorRead& other, const SectorRead& held) {
+    return other.right && other.bytes == held.bytes &&
+           (!other.retried || other.turned != held.turned);
 }
 
 Expected sectorsFor(int length) {

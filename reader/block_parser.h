@@ -13,9 +13,21 @@ namespace vorlind::reader {
 // One sector as read: right only when its CRC, its number, its size and its end byte all are.
 struct SectorRead {
     bool right = false;
-    bool retried = false;  // right only once its least certain bits were turned over
+    // Right only once its least certain bits were turned over: a guess that passed its CRC, which
+    // a wrong guess does once in 65,536 tries. Such a sector is trusted only where another
+    // reading confirms it (see `confirms`).
+    bool retried = false;
+    std::vector<std::uint16_t> turned;  // the bits a retry turned over, from the sector's first
+    double seconds = 0;                 // where it begins in the recording (or would have)
     std::vector<std::uint8_t> bytes;
+    // Right, and not on a retry's word alone.
+    bool trusted() const { return right && !retried; }
 };
+
+// Whether `other`, another reading of the sector `held` retried, confirms it: the same bytes read
+// plainly, or by turning other bits over. A reading that turned the very same bits began from
+// the same bits, and would pass the same wrong guess.
+bool confirms(const SectorRead& other, const SectorRead& held);
 
 // What a data block should hold, as its header block says: the sector count, and the bytes in
 // the last sector.
@@ -33,6 +45,10 @@ struct BlockRead {
     double seconds = 0;  // where it begins in the recording
     int type = -1;       // kHeaderBlockType, kDataBlockType; -1 where the bits do not tell
     int declared = -1;   // the sector count its own header gives, where its first sector is right
+    double endSeconds = 0;  // where its signal ends
+    // The block's signal ended before its bits were all in (the recording's end, or the next
+    // block's lead tone): the sectors from `cutAt` (from 1) on were never heard.
+    std::optional<int> cutAt;
     std::vector<SectorRead> sectors;
 };
 

@@ -16,7 +16,11 @@ constexpr double kWidth = 0.08;  // how far a cycle may be from its bit's length
 // How long the decision waits behind the scoring: paths that still differ this far back are
 // practically unheard of, while the memory it takes stays fixed.
 constexpr std::int64_t kDelay = 1024;
-constexpr std::int64_t kDecideEvery = 4096;
+constexpr std::int64_t kDecideEvery = 4096, kDecideQuickly = 1024;
+constexpr double kFollowOver = 400, kFollowQuicklyOver = 60;
+// Cycles that match their templates less than this part as well as the tape's usually do are
+// not the tape's.
+constexpr double kDropout = 0.25;
 constexpr double kNegative = -std::numeric_limits<double>::infinity();
 constexpr std::uint8_t kOneFlag = 0x80;
 constexpr float kNoCycle = -1e30f;
@@ -28,11 +32,13 @@ double period(double hz, double speed) {
 }  // namespace
 
 CycleDecoder::CycleDecoder(const SampleWindow& window, std::int64_t start, bool inverted,
-                           double speed, Shape shape)
+                           double speed, Shape shape, Follow follow)
     : window_(window),
       start_(start),
       sign_(inverted ? -1.0f : 1.0f),
       shape_(shape),
+      decideEvery_(follow == Follow::Quick ? kDecideQuickly : kDecideEvery),
+      followOver_(follow == Follow::Quick ? kFollowQuicklyOver : kFollowOver),
       t_(start + 1),
       decided_(start),
       lastDecision_(start) {
@@ -125,7 +131,7 @@ void CycleDecoder::advance(std::int64_t until) {
         score_[i] = best[bit];
         back_[i] = static_cast<std::uint8_t>(length[bit] | (bit ? kOneFlag : 0));
         // Decided before the sums slide on: a new speed starts them afresh at this position.
-        if (t_ - lastDecision_ >= kDecideEvery) {
+        if (t_ - lastDecision_ >= decideEvery_) {
             decide(t_ - kDelay);
             lastDecision_ = t_;
         }
@@ -203,7 +209,7 @@ void CycleDecoder::decide(std::int64_t upTo) {
         }
         return other == kNegative ? 1e9f : static_cast<float>(total - other);
     };
-    double nominal = 0, heardLength = 0;
+    double nominal = 0, heardLength = 0, strength = 0;
     int counted = 0;
     for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
         if (*e > upTo) break;
@@ -218,6 +224,7 @@ void CycleDecoder::decide(std::int64_t upTo) {
         out_.ends.push_back(*e);
         nominal += one ? period(kOneHz, 1) : period(kZeroHz, 1);
         heardLength += static_cast<double>(n);
+        if (const float c = correlation(*e, static_cast<int>(n)); c != kNoCycle) strength += c;
         ++counted;
         decided_ = *e;
     }
@@ -227,10 +234,16 @@ void CycleDecoder::decide(std::int64_t upTo) {
     usedZeroHigh_ = zeroHigh_;
     // The speed follows the cycles slowly (over a few hundred), so that wow and a drifting
     // recorder are followed but no one cycle moves it.
-    if (counted > 0) {
+    // Cycles cut out of a dropout's silence or noise match their templates far worse than the
+    // tape's: they say nothing of its speed, and would carry it off to a limit by the time the
+    // tape comes back.
+    const double mean = counted > 0 ? strength / counted : 0;
+    const bool heardTape = mean >= kDropout * level_;
+    if (counted > 0 && heardTape) level_ = level_ > 0 ? level_ + 0.1 * (mean - level_) : mean;
+    if (counted > 0 && heardTape) {
         // A ratio of sums: cycles cut to whole samples, 12 and 13 for 12.4, average out.
         const double heard = nominal / heardLength;
-        const double weight = std::min(1.0, counted / 400.0);
+        const double weight = std::min(1.0, counted / followOver_);
         const double next = speed_ + weight * (heard - speed_);
         if (std::abs(next / speed_ - 1) > 0.004)
             setSpeed(next);

@@ -20,6 +20,11 @@ struct BlockBits {
 // stayed square.
 enum class Shape { Sine, Square };
 
+// How closely the speed is followed: over a few hundred cycles, decided every eighth of a second
+// (a drifting recorder, slow wow); or over a few dozen, every thirty-second of a second (fast
+// wow, a sticking reel), where a burst of noise moves it more.
+enum class Follow { Steady, Quick };
+
 // Cuts a signal into whole cycles, from a block's first bit on, by maximum likelihood: of all the
 // ways to cut it into cycles of a 0 bit's or a 1 bit's length (at the speed heard, give or take
 // 14 %), the one whose cycles correlate best with one cycle of the tone each is as long as. A
@@ -30,7 +35,7 @@ enum class Shape { Sine, Square };
 class CycleDecoder {
 public:
     CycleDecoder(const SampleWindow& window, std::int64_t start, bool inverted, double speed,
-                 Shape shape);
+                 Shape shape, Follow follow = Follow::Steady);
 
     // Scores the samples up to (not including) `until`, which the window must hold.
     void advance(std::int64_t until);
@@ -58,6 +63,9 @@ private:
     std::int64_t start_;
     float sign_;
     Shape shape_;
+    std::int64_t decideEvery_;  // samples between two decisions
+    double followOver_;         // cycles the speed is averaged over
+    double level_ = 0;          // how well the tape's cycles usually match their templates
     double speed_;
     int oneLow_ = 0, oneHigh_ = 0, zeroLow_ = 0, zeroHigh_ = 0;
     // The lengths allowed at any time since the cut was last decided: what the backward pass

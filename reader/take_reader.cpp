@@ -20,9 +20,9 @@ constexpr std::int64_t kLongestBlock = static_cast<std::int64_t>(kRate) * 340;
 
 // Where a block's signal has ended before its bits are all in (a recording cut short, a block
 // whose count was misread): silence, its energy 15 dB below the block's first tenth of a second
-// for a quarter of a second (a 20 ms dropout, or a worn stretch 10 dB down, is no end); or the
-// next block's lead tone, told by its zero crossings at the block's speed, where a run of 00 or
-// FF bytes would be 17 % slower or faster, for 0.4 s.
+// for three seconds (a crinkled tape's dropout of a second or two, or a worn stretch 10 dB down,
+// is no end); or the next block's lead tone, told by its zero crossings at the block's speed,
+// where a run of 00 or FF bytes would be 17 % slower or faster, for 0.4 s.
 class BlockEnd {
 public:
     BlockEnd(std::int64_t start, double speed) : start_(start), lead_(kRate / (kLeadHz * speed)) {}
@@ -33,6 +33,7 @@ public:
         if (i - start_ < kReference) {
             reference_ += e / kReference;
         } else if (e < kQuiet * reference_) {
+            ++quietAll_;
             if (++quiet_ > kQuietSamples) return true;
         } else {
             quiet_ = std::max<std::int64_t>(0, quiet_ - 4);
@@ -62,6 +63,11 @@ public:
         if (x != 0) last_ = x;
         return false;
     }
+    // How many more bits than the tape holds the decoder may have cut out of the silences so
+    // far: as many as 1 bits would fill them.
+    std::size_t quietBits(double speed) const {
+        return static_cast<std::size_t>(static_cast<double>(quietAll_) / kRate * kOneHz * speed);
+    }
     // Where the next block's lead tone began, where that ended this one.
     std::optional<std::int64_t> leadStart() const {
         if (leadFrom_ < 0) return std::nullopt;
@@ -70,7 +76,7 @@ public:
 
 private:
     static constexpr double kQuiet = 0.03;
-    static constexpr std::int64_t kQuietSamples = kRate / 4;
+    static constexpr std::int64_t kQuietSamples = kRate * 3;
     static constexpr std::int64_t kReference = kRate / 10;
     static constexpr int kFrame = 32;
     static constexpr double kNearLead = 0.07;
@@ -79,26 +85,26 @@ private:
     std::int64_t start_;
     double lead_;  // the lead tone's period at the block's speed, in samples
     double reference_ = 0;
-    std::int64_t quiet_ = 0;
+    std::int64_t quiet_ = 0, quietAll_ = 0;
     float envelope_ = 0, last_ = 0;
     bool armed_ = false;
     double crossing_ = -1, frameFrom_ = 0, leadFrom_ = -1;
     int periods_ = 0, near_ = 0;
 };
 // Reads the block from `start` until its bits are all in, the signal falls quiet or ends.
-BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
+BlockBits readBlock(SampleWindow& window, const BlockStart& start, const Pass& pass,
                     const std::optional<Expected>& expected, std::int64_t& end) {
     // Which way up: both, over the block's first bytes; the way whose bytes look like a block's
     // header, else the way the sync's filter said.
     std::optional<CycleDecoder> decoder;
     for (const bool inverted : {start.inverted, !start.inverted}) {
-        CycleDecoder d(window, start.at, inverted, start.speed, shape);
+        CycleDecoder d(window, start.at, inverted, start.speed, pass.shape, pass.follow);
         const auto until = start.at + static_cast<std::int64_t>(kTellingBits * 20);
         window.reach(until);
         d.advance(std::min(until, window.end()));
         d.finish();
         if (looksLikeBlock(d.read())) {
-            decoder.emplace(window, start.at, inverted, start.speed, shape);
+            decoder.emplace(window, start.at, inverted, start.speed, pass.shape, pass.follow);
             break;
         }
     }
@@ -122,12 +128,12 @@ BlockBits readBlock(SampleWindow& window, const BlockStart& start, Shape shape,
         t = to;
         const BlockBits& bits = decoder->read();
         if (!more || ended || t - start.at > kLongestBlock ||
-            bits.bits.size() >= bitsNeeded(bits, expected))
+            bits.bits.size() >= bitsNeeded(bits, expected) + watch.quietBits(start.speed))
             break;
     }
     decoder->finish();
     BlockBits bits = decoder->read();
-    const std::size_t needed = bitsNeeded(bits, expected);
+    const std::size_t needed = bitsNeeded(bits, expected) + watch.quietBits(start.speed);
     if (bits.bits.size() > needed) {
         bits.bits.resize(needed);
         bits.confidence.resize(needed);
@@ -159,13 +165,15 @@ std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, con
             continue;
         }
         std::int64_t end = 0;
-        const BlockBits bits = readBlock(window, *start, pass.shape, expected, end);
+        const BlockBits bits = readBlock(window, *start, pass, expected, end);
         if (!looksLikeBlock(bits)) {
             lead = finder.next(start->at + 1);
             continue;
         }
         BlockRead block = parseBlock(bits, expected);
         block.seconds = offset + static_cast<double>(start->at) / kRate;
+        block.endSeconds = offset + static_cast<double>(end) / kRate;
+        for (SectorRead& s : block.sectors) s.seconds += offset;
         expected.reset();
         if (const auto header = headerOf(block); header && header->programLength() > 0)
             expected = sectorsFor(header->programLength());

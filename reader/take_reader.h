@@ -14,6 +14,7 @@ struct Pass {
     Mix mix = Mix::Left;
     Shape shape = Shape::Sine;
     Band band = Band::Wide;
+    Follow follow = Follow::Steady;
 };
 
 // Called now and then with how far the pass has come, from 0 to 1.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "denormals.h"
 #include "header.h"
 #include "tape_file.h"
 
@@ -10,24 +11,37 @@ namespace vorlind::reader {
 
 namespace {
 
+// The longest a data block's first bit may come after its header block's end, in seconds: the
+// TVC leaves about a second between them and then sounds 5120 lead cycles (2.4 s); a deck up to
+// 25 % slow, and a pause a few seconds longer than the machine's, still fit. The next file's
+// data block can come no sooner than 9 s after: its header block's lead tone alone is 4.8 s.
+constexpr double kHeaderToData = 7.0;
+
 // A take's blocks as files: a header block and the data block after it.
 Recording filesOf(const std::vector<BlockRead>& blocks) {
     Recording r;
     bool open = false;  // the last file has its header block but no data block yet
+    double headerEnd = 0;
     for (const BlockRead& b : blocks) {
         if (b.type == kHeaderBlockType) {
             TapeFileRead f;
             f.headerAt = b.seconds;
             f.header = headerOf(b);
+            if (f.header) f.headerRead = b.sectors[0];
             r.files.push_back(std::move(f));
             open = true;
+            headerEnd = b.endSeconds;
             continue;
         }
-        if (!open) r.files.emplace_back();
+        // A data block belongs to the header block before it only where it begins within the
+        // pause and the lead tone that part them: a dropout that took one file's data block and
+        // the next one's header block must not give the next file's program to the first.
+        if (!open || b.seconds > headerEnd + kHeaderToData) r.files.emplace_back();
         open = false;
         TapeFileRead& f = r.files.back();
         f.dataAt = b.seconds;
         f.data = b.sectors;
+        f.cutAt = b.cutAt;
         if (f.header) {
             f.sectors = sectorsFor(f.header->programLength()).sectors;
         } else if (b.declared >= 0) {
@@ -37,20 +51,45 @@ Recording filesOf(const std::vector<BlockRead>& blocks) {
     return r;
 }
 
-bool better(const SectorRead& candidate, const SectorRead& held) {
-    return candidate.right && (!held.right || (held.retried && !candidate.retried));
+// Takes `other`, another reading of the sector `held`, into it: a right reading over a wrong
+// one, a trusted one over a retry's guess that differs, and a retry confirmed by the other. True
+// where both are trusted and differ: the readings are not of one sector.
+bool mergeSector(SectorRead& held, const SectorRead& other) {
+    if (!other.right) return false;
+    if (!held.right) {
+        const double seconds = held.seconds;
+        held = other;
+        if (seconds > 0) held.seconds = seconds;
+        return false;
+    }
+    if (held.bytes == other.bytes) {
+        if (held.retried && confirms(other, held)) {
+            held.retried = false;
+            held.turned.clear();
+        }
+        return false;
+    }
+    if (held.trusted() && other.trusted()) return true;
+    if (other.trusted()) {
+        const double seconds = held.seconds;
+        held = other;
+        held.seconds = seconds;
+    }
+    return false;
 }
 
 // Whether two reads of one recording lie where one file's blocks would: the same block within a
-// second, or a header block before a data block no further than the pause and lead between them.
+// second, or a header block before a data block no further than the header block itself (a
+// sector of 256 bytes at most: 1.5 s at the slowest) and the pause and lead between them.
 bool together(const TapeFileRead& a, const TapeFileRead& b) {
-    constexpr double kSame = 1.0, kHeaderToData = 15.0;
+    constexpr double kSame = 1.0, kLongestHeaderBlock = 1.5;
     if (a.headerAt && b.headerAt) return std::abs(*a.headerAt - *b.headerAt) < kSame;
     if (a.dataAt && b.dataAt) return std::abs(*a.dataAt - *b.dataAt) < kSame;
     const TapeFileRead& header = a.headerAt ? a : b;
     const TapeFileRead& data = a.headerAt ? b : a;
     if (!header.headerAt || !data.dataAt) return false;
-    return *data.dataAt > *header.headerAt && *data.dataAt < *header.headerAt + kHeaderToData;
+    return *data.dataAt > *header.headerAt &&
+           *data.dataAt < *header.headerAt + kLongestHeaderBlock + kHeaderToData;
 }
 
 // Whether two reads may be of one file: the same header where both have one, else the same
@@ -61,8 +100,11 @@ bool sameFile(const TapeFileRead& a, const TapeFileRead& b, bool oneTimeline) {
     return a.sectors < 0 || b.sectors < 0 || a.sectors == b.sectors;
 }
 
-void mergeFile(TapeFileRead& into, const TapeFileRead& more) {
+// Merges the file `more` into `into`; the first sector (from 1) that both read right and
+// differently, where there is one. Such a sector is then unreadable in `into`.
+std::optional<int> mergeFile(TapeFileRead& into, const TapeFileRead& more) {
     if (!into.header) into.header = more.header;
+    if (more.header) mergeSector(into.headerRead, more.headerRead);
     if (!into.headerAt) into.headerAt = more.headerAt;
     if (!into.dataAt) into.dataAt = more.dataAt;
     if (into.header) {
@@ -70,18 +112,29 @@ void mergeFile(TapeFileRead& into, const TapeFileRead& more) {
     } else if (into.sectors < 0) {
         into.sectors = more.sectors;
     }
+    // Cut short only where no reading went further.
+    if (!more.cutAt || (into.cutAt && *more.cutAt > *into.cutAt)) into.cutAt = more.cutAt;
     if (into.data.size() < more.data.size()) into.data.resize(more.data.size());
+    std::optional<int> differ;
     for (std::size_t k = 0; k < more.data.size(); ++k)
-        if (better(more.data[k], into.data[k])) into.data[k] = more.data[k];
+        if (mergeSector(into.data[k], more.data[k])) {
+            into.data[k].right = false;
+            if (!differ) differ = static_cast<int>(k) + 1;
+        }
+    return differ;
 }
 
-void merge(Recording& into, const Recording& more, bool oneTimeline) {
+// Merges the files of `more` into `into`; where two readings of a sector both right differ, the
+// first such (its file in `into` and sector).
+std::optional<TakesDiffer> merge(Recording& into, const Recording& more, bool oneTimeline) {
+    std::optional<TakesDiffer> differ;
     std::size_t from = 0;  // files before this are matched already
     for (const TapeFileRead& f : more.files) {
         std::size_t i = from;
         while (i < into.files.size() && !sameFile(into.files[i], f, oneTimeline)) ++i;
         if (i < into.files.size()) {
-            mergeFile(into.files[i], f);
+            const auto sector = mergeFile(into.files[i], f);
+            if (sector && !differ) differ = TakesDiffer{i, *sector};
             from = i + 1;
             continue;
         }
@@ -90,8 +143,10 @@ void merge(Recording& into, const Recording& more, bool oneTimeline) {
         if (oneTimeline)
             while (at < into.files.size() && into.files[at].seconds() < f.seconds()) ++at;
         into.files.insert(into.files.begin() + static_cast<std::ptrdiff_t>(at), f);
+        if (differ && differ->file >= at) ++differ->file;
         from = at + 1;
     }
+    return differ;
 }
 
 }  // namespace
@@ -100,16 +155,24 @@ std::vector<int> TapeFileRead::wrongSectors() const {
     std::vector<int> wrong;
     const int n = sectors >= 0 ? sectors : static_cast<int>(data.size());
     for (int k = 0; k < n; ++k)
-        if (static_cast<std::size_t>(k) >= data.size() || !data[static_cast<std::size_t>(k)].right)
+        if (static_cast<std::size_t>(k) >= data.size() ||
+            !data[static_cast<std::size_t>(k)].trusted())
             wrong.push_back(k + 1);
     return wrong;
 }
 
+bool TapeFileRead::programWhole() const {
+    if (sectors < 1 || static_cast<int>(data.size()) < sectors || !wrongSectors().empty())
+        return false;
+    for (int k = 0; k + 1 < sectors; ++k)
+        if (data[static_cast<std::size_t>(k)].bytes.size() != kSectorBytes) return false;
+    return true;
+}
+
 bool TapeFileRead::whole() const {
-    if (!header) return false;
+    if (!header || !headerRead.trusted() || !programWhole()) return false;
     const int length = header->programLength();
     if (length < 1 || sectors != sectorsFor(length).sectors) return false;
-    if (static_cast<int>(data.size()) < sectors || !wrongSectors().empty()) return false;
     std::size_t total = 0;
     for (int k = 0; k < sectors; ++k) total += data[static_cast<std::size_t>(k)].bytes.size();
     return total == static_cast<std::size_t>(length);
@@ -127,7 +190,7 @@ std::vector<std::uint8_t> TapeFileRead::program() const {
         const SectorRead* s = static_cast<std::size_t>(k) < data.size()
                                   ? &data[static_cast<std::size_t>(k)]
                                   : nullptr;
-        if (s && s->right) {
+        if (s && s->trusted()) {
             p.insert(p.end(), s->bytes.begin(), s->bytes.end());
         } else {
             p.insert(p.end(), size, 0);
@@ -136,8 +199,11 @@ std::vector<std::uint8_t> TapeFileRead::program() const {
     return p;
 }
 
-void mergeTakes(Recording& into, const Recording& more) {
-    merge(into, more, false);
+std::optional<TakesDiffer> mergeTakes(Recording& into, const Recording& more) {
+    Recording merged = into;
+    const auto differ = merge(merged, more, false);
+    if (!differ) into = std::move(merged);
+    return differ;
 }
 
 // The stretches of the recording that the files not yet whole lie in, from a little before each
@@ -162,16 +228,18 @@ std::vector<Stretch> unfinished(const Recording& r, const WavFormat& format) {
 }
 
 Recording readRecording(ByteSource& source, const WavFormat& format, const Progress& progress) {
+    const FlushDenormals flush;
     // Cheapest and likeliest first; each later one reads the sectors the others could not in
     // another way: the channels apart, a narrower band against noise, square cycles, both.
     std::vector<Pass> passes;
     const bool stereo = format.channels >= 2;
     const std::vector<Mix> mixes =
         stereo ? std::vector<Mix>{Mix::Sum, Mix::Left, Mix::Right} : std::vector<Mix>{Mix::Left};
-    for (const auto& [shape, band] :
-         {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
-          std::pair{Shape::Square, Band::Wide}, std::pair{Shape::Square, Band::Narrow}})
-        for (const Mix mix : mixes) passes.push_back({mix, shape, band});
+    for (const Follow follow : {Follow::Steady, Follow::Quick})
+        for (const auto& [shape, band] :
+             {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
+              std::pair{Shape::Square, Band::Wide}, std::pair{Shape::Square, Band::Narrow}})
+            for (const Mix mix : mixes) passes.push_back({mix, shape, band, follow});
     const Stretch all{0, format.frames};
     Recording r;
     merge(r, filesOf(readTake(source, format, passes[0], all, progress)), true);

@@ -121,18 +121,25 @@ TEST_F(Cas, WritesNoDamagedFileUnlessAskedAndThenWithZeros) {
     Output o = run({"--cas", "out", "worn.wav"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out,
-              "damaged worn.wav: sectors 3, 7 of 21 unreadable\n"
-              "1 recording: 0 files read, 1 damaged\n");
+              "damaged worn.wav: sectors 3, 7 of 21 unreadable (at 0:10, 0:14)\n"
+              "1 recording: 0 files read, 1 damaged\n"
+              "next: read another take of the tape together with it (--merge), or keep what was "
+              "read (--keep-damaged)\n");
     EXPECT_FALSE(std::filesystem::exists(in("out", "worn.cas")));
+    EXPECT_FALSE(std::filesystem::exists(in("out", "worn.damaged.cas")));
 
     o = run({"--cas", "out", "--keep-damaged", "worn.wav"});
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.out, "damaged worn.wav -> " + in("out", "worn.cas") +
-                         ": sectors 3, 7 of 21 unreadable, written with zeros in their place\n"
-                         "1 recording: 0 files read, 1 damaged\n");
+    // Named so that no later check takes it for a sound tape.
+    EXPECT_EQ(o.out, "damaged worn.wav -> " + in("out", "worn.damaged.cas") +
+                         ": sectors 3, 7 of 21 unreadable (at 0:10, 0:14), written with zeros in "
+                         "their place\n"
+                         "1 recording: 0 files read, 1 damaged\n"
+                         "next: read another take of the tape together with it (--merge)\n");
     Bytes expected = test::casOf(programOf(longerTape()));
     for (const int s : {3, 7}) std::fill_n(expected.begin() + 144 + (s - 1) * 256, 256, 0);
-    EXPECT_EQ(readFile(in("out", "worn.cas")), expected);
+    EXPECT_EQ(readFile(in("out", "worn.damaged.cas")), expected);
+    EXPECT_FALSE(std::filesystem::exists(in("out", "worn.cas")));
 }
 
 TEST_F(Cas, MergesTakesSectorBySectorUnderTheFirstTakesName) {
@@ -145,6 +152,24 @@ TEST_F(Cas, MergesTakesSectorBySectorUnderTheFirstTakesName) {
                          " (5322 bytes, tape name \" \")\n3 recordings: 1 file read\n");
     EXPECT_EQ(readFile(in("out", "take1.cas")), test::casOf(programOf(longerTape())));
     EXPECT_FALSE(std::filesystem::exists(in("out", "take2.cas")));
+}
+
+// A program saved again under its name, at its length, is another tape: where both takes read a
+// sector right and differ, nothing merged is written.
+TEST_F(Cas, TakesOfTwoTapesOfOneNameAndLengthAreNotMerged) {
+    Bytes changed = longerTape();
+    changed[144 + 6 * 256 + 10] ^= 0x5A;  // in sector 7
+    writeFile("take1.wav", withDropouts(longerTape(), {2}));
+    writeFile("take2.wav", withDropouts(changed, {5}));
+    const Output o = run({"--cas", "out", "--merge", "take1.wav", "take2.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out,
+              "not read take1.wav (+1 take): take2.wav is not a take of the same tape: sector 7 "
+              "of file 1 (tape name \" \") was read right on both and differs; nothing merged "
+              "was written\n"
+              "2 recordings: 0 files read, 1 not read\n");
+    EXPECT_FALSE(std::filesystem::exists("out") &&
+                 std::distance(std::filesystem::directory_iterator("out"), {}) > 0);
 }
 
 TEST_F(Cas, TwoRecordingsOfOneNameWriteOneFile) {

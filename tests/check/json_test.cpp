@@ -115,7 +115,7 @@ TEST(Json, ReadingRecordingsOneObjectAFile) {
     EXPECT_EQ(rows[2]["state"], "damaged");
     EXPECT_EQ(rows[2]["cas"], nullptr);
     EXPECT_EQ(rows[2]["unreadable_sectors"], (nlohmann::json{2}));
-    EXPECT_EQ(rows[2]["damage"], "sector 2 of 4 unreadable");
+    EXPECT_EQ(rows[2]["damage"], "sector 2 of 4 unreadable (at 0:09)");
 }
 
 // Takes merged are one object a file, named after the first take, with their count; a recording

@@ -350,6 +350,154 @@ TEST(Dropouts, LoseOnlyTheirSectorAndTwoTakesMakeTheWholeFile) {
     expectExact(first, p);
 }
 
+// A crinkled tape drops out for seconds: a take loses the sectors under the dropout (at most one
+// more either side) and reads on where the tape comes back, and two takes with their dropouts in
+// different places make the whole file.
+class LongDropout : public testing::TestWithParam<double> {};
+
+TEST_P(LongDropout, LosesOnlyTheSectorsUnderIt) {
+    const TapeProgram p = programOf(kLonger);
+    const std::vector<double> clean = cleanOf(p);
+    const double length = GetParam();
+    const auto take = [&](int sector) {
+        Degradation d;
+        d.dropouts.emplace_back(test::sectorMiddle(p, sector), length);
+        return readBack(test::wavFile({test::degrade(clean, 44100, d, 44100)}, WavLayout{}));
+    };
+    // The sector it begins in, and those whose middle sounds while the signal is gone.
+    const auto under = [&](int sector) {
+        std::vector<int> s{sector};
+        while (s.back() < 21 &&
+               test::sectorMiddle(p, s.back() + 1) < test::sectorMiddle(p, sector) + length)
+            s.push_back(s.back() + 1);
+        return s;
+    };
+    Recording first = take(6);
+    ASSERT_EQ(first.files.size(), 1u);
+    const std::vector<int> wrong = first.files[0].wrongSectors(), gone = under(6);
+    ASSERT_FALSE(wrong.empty());
+    EXPECT_GE(wrong.front(), gone.front() - 1);
+    EXPECT_LE(wrong.back(), gone.back() + 1);
+    EXPECT_TRUE(first.files[0].header);
+    const Recording second = take(14);
+    ASSERT_EQ(second.files.size(), 1u);
+    EXPECT_LE(second.files[0].wrongSectors().back(), under(14).back() + 1);
+    EXPECT_FALSE(mergeTakes(first, second));
+    expectExact(first, p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, LongDropout, testing::Values(0.3, 0.5, 1.0, 2.0),
+                         [](const testing::TestParamInfo<double>& i) {
+                             return std::to_string(static_cast<int>(i.param * 1000)) + "_ms";
+                         });
+
+// A dropout that takes one file's data block and the next file's header block: the next file's
+// data block is not the first file's, however well its length fits.
+TEST(Dropouts, ADataBlockFarAfterAHeaderBlockIsAnotherFiles) {
+    const TapeProgram a = programOf(kLonger);
+    TapeProgram b = a;
+    b.autorun = 1;
+    for (std::size_t i = 0; i < b.bytes.size(); i += 97) b.bytes[i] ^= 0x21;
+    // Each cut in the pause before its data block's lead tone.
+    const auto pause = [](const TapeProgram& p) {
+        return static_cast<std::size_t>((test::sectorMiddle(p, 1) - 3.5) * 44100);
+    };
+    std::vector<double> joined = cleanOf(a);
+    joined.resize(pause(a));
+    joined.resize(joined.size() + 8 * 44100, 0.0);
+    const std::vector<double> next = cleanOf(b);
+    joined.insert(joined.end(), next.begin() + static_cast<std::ptrdiff_t>(pause(b)), next.end());
+    const Recording r = readBack(test::wavFile({joined}, WavLayout{}));
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_FALSE(r.files[0].whole());
+    EXPECT_TRUE(r.files[0].data.empty());
+    EXPECT_FALSE(r.files[1].whole());
+    EXPECT_FALSE(r.files[1].header);
+    EXPECT_TRUE(r.files[1].programWhole());
+    EXPECT_EQ(r.files[1].program(), b.bytes);
+}
+
+// A file of one data sector and a header, each read as `how`.
+struct Reading {
+    bool right = true;
+    bool retried = false;
+    std::vector<std::uint16_t> turned;
+    std::uint8_t fill = 0x42;
+};
+Reading plain(std::uint8_t fill = 0x42) {
+    return {true, false, {}, fill};
+}
+Reading failed() {
+    return {false, false, {}, 0x42};
+}
+Reading retried(std::vector<std::uint16_t> turned, std::uint8_t fill = 0x42) {
+    return {true, true, std::move(turned), fill};
+}
+Recording oneSector(const Reading& how) {
+    TapeFileRead f;
+    f.header = TapeHeader{{' '}, {}};
+    f.header->program[2] = 10;
+    f.headerRead.right = true;
+    f.sectors = 1;
+    SectorRead s;
+    s.right = how.right;
+    s.retried = how.retried;
+    s.turned = how.turned;
+    s.bytes.assign(10, how.fill);
+    f.data.push_back(s);
+    Recording r;
+    r.files.push_back(f);
+    return r;
+}
+
+// A sector right only once a retry turned bits over is a guess that passes its CRC once in
+// 65,536 tries when wrong: the file is whole only where another reading confirms it.
+struct Confirmation {
+    std::string name;
+    Reading first;
+    std::optional<Reading> second;
+    bool whole;
+};
+
+class RetriedSector : public testing::TestWithParam<Confirmation> {};
+
+TEST_P(RetriedSector, MakesAFileWholeOnlyConfirmed) {
+    const Confirmation& c = GetParam();
+    Recording r = oneSector(c.first);
+    if (c.second) {
+        EXPECT_FALSE(mergeTakes(r, oneSector(*c.second)));
+    }
+    EXPECT_EQ(r.files[0].whole(), c.whole);
+    EXPECT_EQ(r.files[0].wrongSectors(), c.whole ? std::vector<int>{} : std::vector<int>{1});
+    EXPECT_EQ(r.files[0].program(), std::vector<std::uint8_t>(10, c.whole ? 0x42 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, RetriedSector,
+    testing::Values(
+        Confirmation{"plain", plain(), std::nullopt, true},
+        Confirmation{"retried_alone", retried({7}), std::nullopt, false},
+        Confirmation{"retried_then_read_plainly", retried({7}), plain(), true},
+        Confirmation{"read_plainly_after_a_failed_take", failed(), plain(), true},
+        Confirmation{"retried_after_a_failed_take", failed(), retried({7}), false},
+        Confirmation{"retried_twice_the_same_way", retried({7}), retried({7}), false},
+        Confirmation{"retried_twice_other_ways", retried({7}), retried({3, 4}), true},
+        // Two guesses that disagree: neither is trusted, and no take is called another tape.
+        Confirmation{"retried_twice_to_other_bytes", retried({7}), retried({3}, 0x43), false}),
+    test::CaseName{});
+
+// Two takes that both read a sector right and differ are not of one tape: nothing is merged.
+TEST(Takes, OfTwoTapesAreNotMerged) {
+    Recording r = oneSector(plain());
+    const Recording held = r;
+    const auto differ = mergeTakes(r, oneSector(plain(0x43)));
+    ASSERT_TRUE(differ);
+    EXPECT_EQ(differ->file, 0u);
+    EXPECT_EQ(differ->sector, 1);
+    EXPECT_EQ(casFile(r.files[0]), casFile(held.files[0]));
+    EXPECT_TRUE(r.files[0].whole());
+}
+
 // Two files on one recording, one after the other: two files, in order.
 TEST(Recording, HoldsItsFilesInOrder) {
     const TapeProgram a = programOf(kShort), b = programOf("sound-domino.cas");
