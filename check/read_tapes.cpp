@@ -10,6 +10,7 @@
 #include "report.h"
 #include "shown_name.h"
 #include "tape_reader.h"
+#include "tvc_text.h"
 #include "whole_file.h"
 
 namespace vorlind::check {
@@ -134,10 +135,8 @@ std::string damage(const reader::TapeFileRead& f) {
     return s;
 }
 
-// The CAS file's name for the `index`th file (from 1) on a recording named `recording`: its bare
-// name without ".wav" in any letter case, "-2", "-3"... from the second file on; a damaged file
-// ends ".damaged.cas", so that no later check takes it for a sound tape.
-NativeName casName(const NativeName& recording, std::size_t index, bool damaged) {
+// The recording's bare name without ".wav" in any letter case.
+NativeName recordingBase(const NativeName& recording) {
     const std::size_t cut = recording.find_last_of(kPathSeparators);
     NativeName base = cut == NativeName::npos ? recording : recording.substr(cut + 1);
     if (base.size() > kRecordingExtension.size()) {
@@ -146,7 +145,33 @@ NativeName casName(const NativeName& recording, std::size_t index, bool damaged)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (suffix == kRecordingExtension) base.resize(base.size() - kRecordingExtension.size());
     }
-    if (index > 1) base.append("-").append(std::to_string(index));
+    return base;
+}
+
+// The bare names of a recording's files, without ".cas": a recording of one file is named after
+// the recording; of several, each after its tape name, and after the recording with "-2",
+// "-3"... (its place) where its tape has no usable name or an earlier file has that name.
+std::vector<NativeName> casBases(const NativeName& recording, const reader::Recording& r) {
+    const NativeName base = recordingBase(recording);
+    std::vector<NativeName> names;
+    std::unordered_set<NativeName> taken;  // by pathKey: one name in any letter case
+    for (std::size_t i = 0; i < r.files.size(); ++i) {
+        const reader::TapeFileRead& f = r.files[i];
+        std::optional<std::string> named;
+        if (r.files.size() > 1 && f.header && f.headerRead.trusted())
+            named = fileNameOf(f.header->name);
+        if (named && !taken.contains(pathKey(*named))) {
+            names.push_back(*named);
+        } else {
+            names.push_back(i == 0 ? base : base + "-" + std::to_string(i + 1));
+        }
+        taken.insert(pathKey(names.back()));
+    }
+    return names;
+}
+
+// A damaged file ends ".damaged.cas", so that no later check takes it for a sound tape.
+NativeName casName(const NativeName& base, bool damaged) {
     return base + (damaged ? ".damaged.cas" : ".cas");
 }
 
@@ -302,10 +327,11 @@ private:
             notRead(shown, native, "no tape signal");
             return;
         }
+        const std::vector<NativeName> bases = casBases(native, r);
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             const reader::TapeFileRead& f = r.files[i];
             const bool whole = f.whole();
-            const NativeName cas = joinPath(*o_.casFolder, casName(native, i + 1, !whole));
+            const NativeName cas = joinPath(*o_.casFolder, casName(bases[i], !whole));
             std::optional<std::string> written;
             std::optional<std::string> failure;
             std::optional<int> error;
@@ -327,11 +353,10 @@ private:
                         error = e.number();
                         failure =
                             errorText(e.number()) +
-                            (e.removed()
-                                 ? " (the unfinished file was removed)"
-                                 : " (an unfinished file is left beside it, named ." +
-                                       terminalSafe(shownName(casName(native, i + 1, !whole))) +
-                                       ".*.part)");
+                            (e.removed() ? " (the unfinished file was removed)"
+                                         : " (an unfinished file is left beside it, named ." +
+                                               terminalSafe(shownName(casName(bases[i], !whole))) +
+                                               ".*.part)");
                     } catch (const RunError& e) {
                         error = e.number();
                         failure = errorText(e.number());

@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "header.h"
 #include "tape_format.h"
+#include "tvc_text.h"
 #include "whole_file.h"
 
 namespace vorlind {
@@ -183,15 +184,17 @@ std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
 }
 
 std::vector<std::uint8_t> headerBlock(const TapeProgram& p) {
-    // The name (one space) with its length, then the program header: 00, the type, the length,
-    // the autorun byte, ten zeros, and 00 (the file's version).
-    std::array<std::uint8_t, 18> sector{};
-    sector[0] = 1;
-    sector[1] = ' ';
-    sector[3] = p.type;
-    sector[4] = static_cast<std::uint8_t>(p.bytes.size() & 0xFF);
-    sector[5] = static_cast<std::uint8_t>(p.bytes.size() >> 8);
-    sector[6] = p.autorun;
+    // The name with its length, then the program header: 00, the type, the length, the autorun
+    // byte, ten zeros, and 00 (the file's version).
+    const std::size_t named = std::min(p.name.size(), kTapeNameLength);
+    std::vector<std::uint8_t> sector(1 + named + 16, 0);
+    sector[0] = static_cast<std::uint8_t>(named);
+    std::copy_n(p.name.begin(), named, sector.begin() + 1);
+    const auto program = sector.begin() + 1 + static_cast<std::ptrdiff_t>(named);
+    program[1] = p.type;
+    program[2] = static_cast<std::uint8_t>(p.bytes.size() & 0xFF);
+    program[3] = static_cast<std::uint8_t>(p.bytes.size() >> 8);
+    program[4] = p.autorun;
     std::vector<std::uint8_t> block;
     appendBlock(block, kHeaderBlockType, {sector}, 0);
     return block;
@@ -239,7 +242,9 @@ std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeNam
     }
     const auto program = tapeProgram(contents);
     if (const auto* why = std::get_if<NotRecordable>(&program)) return *why;
-    const TapeProgram& p = std::get<TapeProgram>(program);
+    TapeProgram p = std::get<TapeProgram>(program);
+    const NativeName shown = wavName(name);
+    p.name = tapeNameOf(std::string_view(shown).substr(0, shown.size() - 4));
     const std::vector<std::uint8_t> sound = tapeRecording(p, loud);
 
     writeWholeFile(fs, wav, sound, replace);

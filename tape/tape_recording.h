@@ -18,6 +18,9 @@ struct TapeProgram {
     std::uint8_t type = 0;     // the program's type, byte 129 of the file
     std::uint8_t autorun = 0;  // byte 132
     std::vector<std::uint8_t> bytes;
+    // The name on tape, in TVC characters (tvc_text.h): a CAS file keeps none, so it is the
+    // file's own name where one is recorded.
+    std::vector<std::uint8_t> name{' '};
 };
 
 // Why a file gets no recording.

@@ -116,6 +116,41 @@ TEST_F(Cas, NamesTheSecondAndLaterFilesOfARecordingInOrder) {
                          "1 recording: 2 files read\n");
 }
 
+// --wav puts each file's name on its tape; a recording of several programs read back names each
+// file after its tape, and after the recording where a tape has no usable name or shares one.
+TEST_F(Cas, NamesTheFilesOfARecordingOfSeveralAfterTheirTapes) {
+    const std::vector<std::string> names{"TANK", "Bőrönd", "日本", "Gyümölcsfa-kert", "TANK"};
+    std::vector<double> side;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string folder = "tapes" + std::to_string(i);
+        std::filesystem::create_directory(folder);
+        writeFile(in(folder, names[i] + ".cas"), test::soundCas(600 + 10 * static_cast<int>(i)));
+        ASSERT_EQ(run({"--wav", "wavs" + std::to_string(i), folder}).status, 0);
+        const auto samples =
+            test::wavSamples(readFile(in("wavs" + std::to_string(i), names[i] + ".wav")));
+        side.insert(side.end(), samples.begin(), samples.end());
+    }
+    writeFile("side.wav", test::wavFile({side}, {}));
+    const Output o = run({"--cas", "out", "side.wav"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out, "read side.wav -> " + in("out", "TANK.cas") +
+                         " (600 bytes, tape name \"TANK\")\n"
+                         "read side.wav -> " +
+                         in("out", "Bőrönd.cas") +
+                         " (610 bytes, tape name \"B\\x15r\\x14nd\")\n"
+                         "read side.wav -> " +
+                         in("out", "side-3.cas") +
+                         " (620 bytes, tape name \"__\")\n"
+                         "read side.wav -> " +
+                         in("out", "Gyümölcsfa.cas") +
+                         " (630 bytes, tape name \"Gy\\x17m\\x14lcsfa\")\n"
+                         "read side.wav -> " +
+                         in("out", "side-5.cas") +
+                         " (640 bytes, tape name \"TANK\")\n"
+                         "1 recording: 5 files read\n");
+    EXPECT_EQ(readFile(in("out", "Bőrönd.cas")), test::casOf(programOf(test::soundCas(610))));
+}
+
 TEST_F(Cas, WritesNoDamagedFileUnlessAskedAndThenWithZeros) {
     writeFile("worn.wav", withDropouts(longerTape(), {3, 7}));
     Output o = run({"--cas", "out", "worn.wav"});

@@ -35,7 +35,7 @@ Bytes tapeOf(std::int64_t length, std::int64_t stated) {
 // length of the bytes that follow in the data block, every checksum right, the tones of the
 // right lengths between.
 void expectLoads(const DecodedTape& tape, const Bytes& program, std::uint8_t type,
-                 std::uint8_t autorun) {
+                 std::uint8_t autorun, const Bytes& name = {' '}) {
     ASSERT_EQ(tape.error, "");
     EXPECT_EQ(tape.sampleRate, 44100);
     ASSERT_EQ(tape.blocks.size(), 2u);
@@ -53,14 +53,13 @@ void expectLoads(const DecodedTape& tape, const Bytes& program, std::uint8_t typ
     EXPECT_EQ(header.sectors[0].number, 0);
     EXPECT_EQ(header.sectors[0].end, 0x00);
     EXPECT_TRUE(header.sectors[0].crcRight);
-    Bytes expected{1,
-                   ' ',
-                   0,
-                   type,
-                   static_cast<std::uint8_t>(program.size() & 0xFF),
-                   static_cast<std::uint8_t>(program.size() >> 8),
-                   autorun};
-    expected.resize(18, 0);
+    Bytes expected{static_cast<std::uint8_t>(name.size())};
+    expected.insert(expected.end(), name.begin(), name.end());
+    for (const std::uint8_t b : {std::uint8_t{0}, type,
+                                 static_cast<std::uint8_t>(program.size() & 0xFF),
+                                 static_cast<std::uint8_t>(program.size() >> 8), autorun})
+        expected.push_back(b);
+    expected.resize(1 + name.size() + 16, 0);
     EXPECT_EQ(header.sectors[0].bytes, expected);
 
     const test::DecodedBlock& data = tape.blocks[1];
@@ -178,8 +177,9 @@ TEST_F(RecordingFile, ReplacesAWavOnlyWhenAsked) {
     EXPECT_EQ(std::get<Recorded>(recordTape(fs, "x.cas", "x.wav", true, false)).programBytes,
               1000u);
     const Bytes tape = tapeOf(1144, 1000);
+    // The tape carries the file's name.
     expectLoads(test::decodeTape(readFile("x.wav")), Bytes(tape.begin() + 144, tape.end()), 0x01,
-                0xFF);
+                0xFF, Bytes{'x'});
     EXPECT_EQ(readFile("x.cas"), tape);
 }
 
