@@ -16,11 +16,13 @@ namespace {
 
 class Walk {
 public:
-    Walk(FileSystem& fs, Journal& journal, const Options& o, const std::function<void(Row)>& found)
+    Walk(FileSystem& fs, Journal& journal, const Options& o, const std::function<void(Row)>& found,
+         OutputFolder* output)
         : fs_(fs),
           journal_(journal),
           options_(o),
           found_(found),
+          output_(output),
           walk_(
               fs, o.recursive, kTapeExtension,
               [this](FoundFile f) {
@@ -69,7 +71,7 @@ private:
         } catch (const RunError& e) {
             row.error = e.number();
         }
-        if (options_.wavFolder) {
+        if (output_) {
             if (journalFailed) {
                 row.notRecorded = errorText(row.error) + ": the journal could not be written";
             } else {
@@ -88,17 +90,11 @@ private:
             row.notRecorded = errorText(row.error);
             return;
         }
-        const NativeName wav = joinPath(*options_.wavFolder, wavName(native));
-        // Two files of one name in different folders (or, on Windows, in another letter case)
-        // map to one WAV: --force replaces what was there before the run, never what the run
-        // recorded itself.
-        const NativeName key = pathKey(wav);
-        if (recorded_.contains(key)) {
-            row.notRecorded = errorText(kFileExists) + " (recorded in this run from another file)";
-            return;
-        }
+        const NativeName wavFile = wavName(native);
+        const NativeName wav = output_->path(wavFile);
         try {
-            const auto done = recordTape(fs_, name, wav, options_.force, options_.loud, held);
+            const auto done =
+                recordTape(fs_, name, *output_, wavFile, options_.force, options_.loud, held);
             if (const auto* why = std::get_if<NotRecordable>(&done)) {
                 row.notRecorded = notRecordableReason(*why);
                 return;
@@ -106,14 +102,16 @@ private:
             row.recorded = std::get<Recorded>(done);
             row.wav = shownName(wav);
             if (!isValidUtf8(wav)) row.wavBase64 = toBase64(exactNameBytes(wav));
-            recorded_.insert(key);
+        } catch (const WrittenThisRun&) {
+            // Two files of one name in different folders (or in another letter case, on a file
+            // system blind to it) map to one WAV: --force replaces what was there before the
+            // run, never what the run recorded itself.
+            row.notRecorded = errorText(kFileExists) + " (recorded in this run from another file)";
         } catch (const UnfinishedFile& e) {
-            row.notRecorded =
-                errorText(e.number()) +
-                (e.removed() ? " (the unfinished recording was removed)"
-                             : " (an unfinished recording is left beside it, "
-                               "named ." +
-                                   terminalSafe(shownName(wavName(native))) + ".*.part)");
+            row.notRecorded = errorText(e.number()) +
+                              (e.removed() ? " (the unfinished recording was removed)"
+                                           : " (an unfinished recording is left beside it, named "
+                                             ".vorlind-*.part)");
         } catch (const RunError& e) {
             row.notRecorded = errorText(e.number());
             if (e.number() == kFileExists) row.notRecorded += " (--force replaces it)";
@@ -124,7 +122,7 @@ private:
     Journal& journal_;
     const Options& options_;
     const std::function<void(Row)>& found_;
-    std::unordered_set<NativeName> recorded_;  // the WAVs this run wrote, by pathKey
+    OutputFolder* output_;  // where --wav records, held from the start
     PathWalk walk_;
 };
 
@@ -192,8 +190,8 @@ const char* reasonName(Reason reason) {
 }
 
 void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
-                const std::function<void(Row)>& found) {
-    Walk walk(fs, journal, options, found);
+                const std::function<void(Row)>& found, OutputFolder* recordings) {
+    Walk walk(fs, journal, options, found, recordings);
     for (const NativeName& p : options.paths) walk.path(p);
 }
 

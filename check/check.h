@@ -70,9 +70,10 @@ const char* reasonName(Reason reason);
 // Checks (and with `repair`, repairs, each write recorded in the journal first) every file the
 // paths name, in the listing's order, and hands each row on as it is found. A folder's files
 // come first, then its sub-folders. A journal that fails stops the walk: the file's row is handed
-// on with its error, then the JournalError is thrown.
+// on with its error, then the JournalError is thrown. With `recordings`, each tape is recorded
+// there too (--wav).
 void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
-                const std::function<void(Row)>& found);
+                const std::function<void(Row)>& found, OutputFolder* recordings = nullptr);
 
 // How many rows were found in each state.
 class Tally {

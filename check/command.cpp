@@ -145,9 +145,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (options.paths.empty()) options.paths.push_back(".");
     if (options.mode == Options::Mode::Undo) return runUndo(options, out, err, fs, journal);
     // The folder the recordings (or the tape files read back) go to, made before anything else.
+    std::optional<OutputFolder> output;
     if (const auto& outdir = options.casFolder ? options.casFolder : options.wavFolder) {
         try {
-            fs.makeFolder(*outdir);
+            output.emplace(fs, *outdir);
         } catch (const RunError& e) {
             err << "vorlind-check: cannot make the folder " << printable(*outdir) << ": "
                 << errorText(e.number()) << '\n';
@@ -156,7 +157,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (options.casFolder) {
         options.progress = progress;
-        return readTapes(options, out, fs);
+        return readTapes(options, out, fs, *output);
     }
 
     Tally tally;
@@ -176,7 +177,7 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     };
     int status = 0;
     try {
-        checkPaths(fs, journal, options, found);
+        checkPaths(fs, journal, options, found, output ? &*output : nullptr);
         journal.flush();
     } catch (const JournalError& e) {
         // No file is written without its record: the files after this one are left unchecked.

@@ -177,7 +177,8 @@ NativeName casName(const NativeName& base, bool damaged) {
 
 class Reading {
 public:
-    Reading(const Options& o, std::ostream& out, FileSystem& fs) : o_(o), out_(out), fs_(fs) {}
+    Reading(const Options& o, std::ostream& out, FileSystem& fs, OutputFolder& into)
+        : o_(o), out_(out), fs_(fs), into_(into) {}
 
     void recording(const FoundFile& found) {
         const std::string shown = found.shown ? *found.shown : shownName(found.native);
@@ -331,7 +332,8 @@ private:
         for (std::size_t i = 0; i < r.files.size(); ++i) {
             const reader::TapeFileRead& f = r.files[i];
             const bool whole = f.whole();
-            const NativeName cas = joinPath(*o_.casFolder, casName(bases[i], !whole));
+            const NativeName casFile = casName(bases[i], !whole);
+            const NativeName cas = into_.path(casFile);
             std::optional<std::string> written;
             std::optional<std::string> failure;
             std::optional<int> error;
@@ -339,29 +341,23 @@ private:
             if (whole || o_.keepDamaged) {
                 const std::vector<std::uint8_t> contents = reader::casFile(f);
                 bytes = contents.size();
-                const NativeName key = pathKey(cas);
-                if (written_.contains(key)) {
-                    error = kFileExists;
+                try {
+                    into_.write(casFile, contents, o_.force);
+                    written = shownName(cas);
+                } catch (const WrittenThisRun& e) {
+                    error = e.number();
                     failure =
                         errorText(kFileExists) + " (written in this run from another recording)";
-                } else {
-                    try {
-                        writeWholeFile(fs_, cas, contents, o_.force);
-                        written = shownName(cas);
-                        written_.insert(key);
-                    } catch (const UnfinishedFile& e) {
-                        error = e.number();
-                        failure =
-                            errorText(e.number()) +
-                            (e.removed() ? " (the unfinished file was removed)"
-                                         : " (an unfinished file is left beside it, named ." +
-                                               terminalSafe(shownName(casName(bases[i], !whole))) +
-                                               ".*.part)");
-                    } catch (const RunError& e) {
-                        error = e.number();
-                        failure = errorText(e.number());
-                        if (e.number() == kFileExists) *failure += " (--force replaces it)";
-                    }
+                } catch (const UnfinishedFile& e) {
+                    error = e.number();
+                    failure = errorText(e.number()) +
+                              (e.removed() ? " (the unfinished file was removed)"
+                                           : " (an unfinished file is left beside it, named "
+                                             ".vorlind-*.part)");
+                } catch (const RunError& e) {
+                    error = e.number();
+                    failure = errorText(e.number());
+                    if (e.number() == kFileExists) *failure += " (--force replaces it)";
                 }
             }
             if (whole && written) ++read_;
@@ -428,7 +424,7 @@ private:
     const Options& o_;
     std::ostream& out_;
     FileSystem& fs_;
-    std::unordered_set<NativeName> written_;  // the CAS files this run wrote, by pathKey
+    OutputFolder& into_;
     std::size_t recordings_ = 0, read_ = 0, damaged_ = 0, notRead_ = 0, failed_ = 0;
     // --merge: the takes read so far, merged, and the first's name.
     std::vector<std::string> takes_;
@@ -445,8 +441,8 @@ private:
 
 }  // namespace
 
-int readTapes(const Options& options, std::ostream& out, FileSystem& fs) {
-    Reading reading(options, out, fs);
+int readTapes(const Options& options, std::ostream& out, FileSystem& fs, OutputFolder& into) {
+    Reading reading(options, out, fs, into);
     PathWalk walk(
         fs, options.recursive, kRecordingExtension, [&](FoundFile f) { reading.recording(f); },
         [&](const std::string& shown, int number) { reading.folderError(shown, number); });

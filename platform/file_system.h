@@ -121,16 +121,23 @@ public:
     virtual void lock(FileHandle file, bool exclusive) = 0;
     virtual void unlock(FileHandle file) = 0;
 
-    // A new file to write, or with `replace` one emptied in its place; never a link's target.
-    // An existing file without `replace` is 58.
-    virtual FileHandle create(const NativeName& path, bool replace) = 0;
+    // A new file to write in `folder`, or with `replace` one emptied in its place; never a
+    // link's target. An existing file without `replace` is 58. While it is open, no other
+    // program's removeUnused takes it.
+    virtual FileHandle create(FolderHandle folder, const NativeName& name, bool replace) = 0;
     // A folder and any of its missing parents; one that exists is no failure.
     virtual void makeFolder(const NativeName& path) = 0;
-    // Puts the file `from` in the place of `to`, in one step: with `replace` whatever is there
-    // goes (a link itself, never its target), without it a name that is taken is 58.
-    virtual void rename(const NativeName& from, const NativeName& to, bool replace) = 0;
-    // Removes a file; one that is not there is no failure.
-    virtual void remove(const NativeName& path) = 0;
+    // Puts the file `from` in the place of `to`, both in `folder`: with `replace` in one step,
+    // whatever is there going (a link itself, never its target); without it a name that is
+    // taken is 58, and a file that appears under it meanwhile is never lost, on file systems
+    // that cannot rename so in one step too.
+    virtual void rename(FolderHandle folder, const NativeName& from, const NativeName& to,
+                        bool replace) = 0;
+    // Removes a file of `folder`; one that is not there is no failure.
+    virtual void remove(FolderHandle folder, const NativeName& name) = 0;
+    // Removes a file of `folder` that no program has open from create (a run that was killed
+    // left it); false, and nothing removed, where one does or it is not a plain file.
+    virtual bool removeUnused(FolderHandle folder, const NativeName& name) = 0;
 };
 
 // The real file system of the platform this is built for.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ int fd(FolderHandle h) {
 DIR* dir(ListingHandle h) {
     return reinterpret_cast<DIR*>(h.value);
 }
+
+// How old a file must be before removeUnused takes it: older than the moment between its
+// creation and its writer's lock.
+constexpr std::time_t kNewFileSeconds = 2;
 
 int at(FolderHandle folder) {
     return folder == FileSystem::kWorkingFolder ? AT_FDCWD : fd(folder);
@@ -293,13 +298,13 @@ public:
 
     void unlock(FileHandle file) override { ::flock(fd(file), LOCK_UN); }
 
-    FileHandle create(const NativeName& path, bool replace) override {
+    FileHandle create(FolderHandle folder, const NativeName& name, bool replace) override {
         // A link planted under the name is not followed: the file written is the one named.
         const int how = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                         (replace ? O_TRUNC : O_EXCL);
         int f;
         do {
-            f = ::open(path.c_str(), how, 0666);
+            f = ::openat(at(folder), name.c_str(), how, 0666);
         } while (f < 0 && errno == EINTR);
         if (f < 0) throw errno == EEXIST ? RunError(kFileExists, errno) : createError(errno);
         try {
@@ -308,24 +313,69 @@ public:
             ::close(f);
             throw;
         }
+        // Held until it is closed, or its writer ends however it ends: what removeUnused asks.
+        // A file system without locks leaves it unlocked; removeUnused then waits for its age.
+        ::flock(f, LOCK_EX | LOCK_NB);
         return FileHandle{f};
     }
 
     void makeFolder(const NativeName& path) override { makeFolders(joinPath(path, ""), 0777); }
 
-    void rename(const NativeName& from, const NativeName& to, bool replace) override {
-        // Without `replace` the kernel refuses a taken name in the same step as the rename, so
-        // a file that appears meanwhile is never lost.
-        const int r =
-            replace ? ::rename(from.c_str(), to.c_str())
-                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-        if (r == 0) return;
+    void rename(FolderHandle folder, const NativeName& from, const NativeName& to,
+                bool replace) override {
+        const int dir = at(folder);
+        if (replace) {
+            if (::renameat(dir, from.c_str(), dir, to.c_str()) != 0) throw createError(errno);
+            return;
+        }
+        // The kernel refuses a taken name in the same step as the rename, so a file that
+        // appears meanwhile is never lost.
+        if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return;
         if (errno == EEXIST) throw RunError(kFileExists, errno);
-        throw createError(errno);
+        // File systems that cannot (FUSE mounts, some network ones) say EINVAL: a second name
+        // made as a hard link is refused as atomically where the name is taken.
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) throw createError(errno);
+        if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) == 0) {
+            if (::unlinkat(dir, from.c_str(), 0) != 0) throw createError(errno);
+            return;
+        }
+        if (errno == EEXIST) throw RunError(kFileExists, errno);
+        // Nor hard links (exFAT, FAT): the name is taken first by an empty file made only where
+        // there is none, and the file renamed over that one, which is this run's own.
+        int claim;
+        do {
+            claim = ::openat(dir, to.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        } while (claim < 0 && errno == EINTR);
+        if (claim < 0) throw errno == EEXIST ? RunError(kFileExists, errno) : createError(errno);
+        ::close(claim);
+        if (::renameat(dir, from.c_str(), dir, to.c_str()) != 0) {
+            const int err = errno;
+            ::unlinkat(dir, to.c_str(), 0);
+            throw createError(err);
+        }
     }
 
-    void remove(const NativeName& path) override {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw createError(errno);
+    void remove(FolderHandle folder, const NativeName& name) override {
+        if (::unlinkat(at(folder), name.c_str(), 0) != 0 && errno != ENOENT)
+            throw createError(errno);
+    }
+
+    bool removeUnused(FolderHandle folder, const NativeName& name) override {
+        int f;
+        do {
+            f = ::openat(at(folder), name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (f < 0 && errno == EINTR);
+        if (f < 0) return false;
+        struct stat st;
+        // Its writer locks it a moment after making it: a file that new is left alone.
+        const bool unused = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode) &&
+                            std::time(nullptr) - st.st_mtime > kNewFileSeconds &&
+                            ::flock(f, LOCK_EX | LOCK_NB) == 0;
+        const bool removed = unused && ::unlinkat(at(folder), name.c_str(), 0) == 0;
+        ::close(f);
+        return removed;
     }
 
 private:

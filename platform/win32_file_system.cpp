@@ -337,9 +337,10 @@ public:
         ::UnlockFileEx(handle(file), 0, 1, 0, &o);
     }
 
-    FileHandle create(const NativeName& path, bool replace) override {
-        const std::wstring wide = systemPath(path);
-        HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr,
+    FileHandle create(FolderHandle folder, const NativeName& name, bool replace) override {
+        // Shared with no one while it is written: what removeUnused asks.
+        const std::wstring wide = systemPath(nameIn(folder, name));
+        HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
                                  replace ? CREATE_ALWAYS : CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
@@ -354,9 +355,12 @@ public:
         makeFolders(longPathForm(fullPath(widen(path))) + L"\\");
     }
 
-    void rename(const NativeName& from, const NativeName& to, bool replace) override {
-        // MoveFileExW replaces the name, a link itself, never writing into what was there.
-        if (::MoveFileExW(systemPath(from).c_str(), systemPath(to).c_str(),
+    void rename(FolderHandle folder, const NativeName& from, const NativeName& to,
+                bool replace) override {
+        // MoveFileExW replaces the name, a link itself, never writing into what was there; a
+        // held folder cannot be renamed or replaced while it is held.
+        if (::MoveFileExW(systemPath(nameIn(folder, from)).c_str(),
+                          systemPath(nameIn(folder, to)).c_str(),
                           MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
             return;
         const DWORD err = ::GetLastError();
@@ -365,10 +369,20 @@ public:
         throw createError(err);
     }
 
-    void remove(const NativeName& path) override {
-        if (::DeleteFileW(systemPath(path).c_str())) return;
+    void remove(FolderHandle folder, const NativeName& name) override {
+        if (::DeleteFileW(systemPath(nameIn(folder, name)).c_str())) return;
         const DWORD err = ::GetLastError();
         if (err != ERROR_FILE_NOT_FOUND) throw createError(err);
+    }
+
+    bool removeUnused(FolderHandle folder, const NativeName& name) override {
+        // A file its writer holds, created unshared, cannot be deleted: a sharing violation.
+        const std::wstring wide = systemPath(nameIn(folder, name));
+        const DWORD a = ::GetFileAttributesW(wide.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES ||
+            (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return false;
+        return ::DeleteFileW(wide.c_str());
     }
 
 private:

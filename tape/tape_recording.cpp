@@ -228,8 +228,8 @@ std::vector<std::uint8_t> tapeRecording(const TapeProgram& program, bool loud) {
 }
 
 std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                 const NativeName& wav, bool replace, bool loud,
-                                                 FolderHandle folder) {
+                                                 OutputFolder& out, const NativeName& wav,
+                                                 bool replace, bool loud, FolderHandle folder) {
     std::vector<std::uint8_t> contents;
     {
         OpenFile file(fs, name, FileSystem::Access::Read, folder);
@@ -247,7 +247,7 @@ std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeNam
     p.name = tapeNameOf(std::string_view(shown).substr(0, shown.size() - 4));
     const std::vector<std::uint8_t> sound = tapeRecording(p, loud);
 
-    writeWholeFile(fs, wav, sound, replace);
+    out.write(wav, sound, replace);
     Recorded done;
     done.programBytes = p.bytes.size();
     done.bytesAfterHeader = contents.size() - static_cast<std::size_t>(kHeaderSize);

@@ -60,13 +60,12 @@ struct Recorded {
     std::size_t statedLength = 0;
 };
 
-// Records the tape file `name` (in `folder`) as the WAV file `wav`, whole or not at all: it is
-// written under a temporary name beside `wav`, flushed and closed, and only then renamed into
-// place; with `replace` that rename replaces the file there (a link itself, never its target).
-// Returns what went on tape, or why nothing did; failures to read or write are RunErrors (58:
-// the WAV exists and `replace` was not given), UnfinishedFile once the temporary file was made.
+// Records the tape file `name` (in `folder`) as the WAV file `wav` of `out`, whole or not at all
+// (OutputFolder::write). Returns what went on tape, or why nothing did; failures to read or write
+// are RunErrors as that write's.
 std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeName& name,
-                                                 const NativeName& wav, bool replace, bool loud,
+                                                 OutputFolder& out, const NativeName& wav,
+                                                 bool replace, bool loud,
                                                  FolderHandle folder = FileSystem::kWorkingFolder);
 
 // The recording's name for a tape file's: its bare name with the ".cas" suffix, in any letter

@@ -79,6 +79,10 @@ int compareFolded(std::string_view a, std::string_view b, std::size_t from) {
 // ASCII, nearly all of them, are folded where they lie; only the others get a key of their own.
 }  // namespace
 
+std::string foldedName(std::string_view name) {
+    return sortKey(name);
+}
+
 void sortByName(std::vector<std::string>& names) {
     struct Key {
         std::uint64_t first, second;

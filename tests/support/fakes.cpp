@@ -85,14 +85,20 @@ void FaultyFileSystem::lock(FileHandle file, bool exclusive) {
     real_.lock(file, exclusive);
 }
 
-void FaultyFileSystem::rename(const NativeName& from, const NativeName& to, bool replace) {
+void FaultyFileSystem::rename(FolderHandle folder, const NativeName& from, const NativeName& to,
+                              bool replace) {
     count(Op::Rename);
-    real_.rename(from, to, replace);
+    real_.rename(folder, from, to, replace);
 }
 
-void FaultyFileSystem::remove(const NativeName& path) {
+void FaultyFileSystem::remove(FolderHandle folder, const NativeName& name) {
     count(Op::Remove);
-    real_.remove(path);
+    real_.remove(folder, name);
+}
+
+bool FaultyFileSystem::removeUnused(FolderHandle folder, const NativeName& name) {
+    count(Op::Remove);
+    return real_.removeUnused(folder, name);
 }
 
 std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(ListingHandle directory) {
@@ -120,9 +126,9 @@ void FaultyFileSystem::sync(FileHandle file) {
     real_.sync(file);
 }
 
-FileHandle FaultyFileSystem::create(const NativeName& path, bool replace) {
+FileHandle FaultyFileSystem::create(FolderHandle folder, const NativeName& name, bool replace) {
     count(Op::Create);
-    return real_.create(path, replace);
+    return real_.create(folder, name, replace);
 }
 
 void FaultyFileSystem::makeFolder(const NativeName& path) {

@@ -78,10 +78,12 @@ public:
     void sync(FileHandle file) override;
     void lock(FileHandle file, bool exclusive) override;
     void unlock(FileHandle file) override { real_.unlock(file); }
-    FileHandle create(const NativeName& path, bool replace) override;
+    FileHandle create(FolderHandle folder, const NativeName& name, bool replace) override;
     void makeFolder(const NativeName& path) override;
-    void rename(const NativeName& from, const NativeName& to, bool replace) override;
-    void remove(const NativeName& path) override;
+    void rename(FolderHandle folder, const NativeName& from, const NativeName& to,
+                bool replace) override;
+    void remove(FolderHandle folder, const NativeName& name) override;
+    bool removeUnused(FolderHandle folder, const NativeName& name) override;
 
 private:
     struct Fault {

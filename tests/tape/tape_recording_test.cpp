@@ -167,14 +167,15 @@ TEST_F(RecordingFile, ReplacesAWavOnlyWhenAsked) {
     writeFile("x.cas", tapeOf(1144, 1000));
     writeFile("x.wav", Bytes{'o', 'l', 'd'});
     FileSystem& fs = platformFileSystem();
+    OutputFolder here(fs, ".");
     try {
-        recordTape(fs, "x.cas", "x.wav", false, false);
+        recordTape(fs, "x.cas", here, "x.wav", false, false);
         FAIL() << "no error";
     } catch (const RunError& e) {
         EXPECT_EQ(e.number(), kFileExists);
     }
     EXPECT_EQ(readFile("x.wav"), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(std::get<Recorded>(recordTape(fs, "x.cas", "x.wav", true, false)).programBytes,
+    EXPECT_EQ(std::get<Recorded>(recordTape(fs, "x.cas", here, "x.wav", true, false)).programBytes,
               1000u);
     const Bytes tape = tapeOf(1144, 1000);
     // The tape carries the file's name.
