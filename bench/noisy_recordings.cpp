@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     const int recordings = std::stoi(argv[2]);
     const unsigned first = argc > 3 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
     int whole = 0, wrong = 0, damaged = 0, none = 0;
+    // Files whole and files in all, by noise (8 to 11 dB) and colour (white, pink).
+    int wholeAt[4][2] = {}, filesAt[4][2] = {};
     for (int i = 0; i < recordings; ++i) {
         const auto k = static_cast<std::size_t>(i) % tapes.size();
         test::Degradation d;
@@ -45,7 +47,10 @@ int main(int argc, char** argv) {
         const auto format = std::get<reader::WavFormat>(reader::readWavFormat(source));
         const reader::Recording r = reader::readRecording(source, format);
         if (r.files.empty()) ++none;
+        const auto band = static_cast<std::size_t>(*d.snr - 8);
         for (const auto& f : r.files) {
+            ++filesAt[band][d.pink ? 1 : 0];
+            if (f.whole()) ++wholeAt[band][d.pink ? 1 : 0];
             if (!f.whole()) {
                 ++damaged;
             } else if (reader::casFile(f) == test::casOf(tapes[k])) {
@@ -58,6 +63,9 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+    for (int b = 0; b < 4; ++b)
+        std::printf("%d dB: white %d of %d whole, pink %d of %d\n", 8 + b, wholeAt[b][0],
+                    filesAt[b][0], wholeAt[b][1], filesAt[b][1]);
     std::printf("%d recordings: %d whole, %d wrong, %d damaged, %d without a file\n", recordings,
                 whole, wrong, damaged, none);
     return wrong == 0 ? 0 : 1;

@@ -12,7 +12,11 @@ namespace vorlind::reader {
 
 namespace {
 
-constexpr double kWidth = 0.08;  // how far a cycle may be from its bit's length at the speed
+// How far a cycle may be from its bit's length at the speed followed: enough for the wow between
+// two decisions; for leaps, wide enough to catch a step of 6 % within a decision or two, where a
+// narrower window would cut every cycle wrong and never find the new speed (cut to whole samples,
+// the 0 bit's window reaches a sample less far down than the margin says).
+constexpr double kWidth = 0.08, kLeapWidth = 0.14;
 // How long the decision waits behind the scoring: paths that still differ this far back are
 // practically unheard of, while the memory it takes stays fixed.
 constexpr std::int64_t kDelay = 1024;
@@ -37,8 +41,9 @@ CycleDecoder::CycleDecoder(const SampleWindow& window, std::int64_t start, bool 
       start_(start),
       sign_(inverted ? -1.0f : 1.0f),
       shape_(shape),
-      decideEvery_(follow == Follow::Quick ? kDecideQuickly : kDecideEvery),
-      followOver_(follow == Follow::Quick ? kFollowQuicklyOver : kFollowOver),
+      decideEvery_(follow == Follow::Steady ? kDecideEvery : kDecideQuickly),
+      followOver_(follow == Follow::Steady ? kFollowOver : kFollowQuicklyOver),
+      width_(follow == Follow::Leaps ? kLeapWidth : kWidth),
       t_(start + 1),
       decided_(start),
       lastDecision_(start) {
@@ -84,7 +89,7 @@ void CycleDecoder::setSpeed(double speed) {
     speed_ = std::clamp(speed, kSlowest * 0.95, kFastest * 1.05);
     // Never less than a sample and a quarter either side: a 1 bit of 10.7 samples at speed x1.16
     // must be cut 10 or 11 as the rounding needs, or the cut drifts until a bit gives way.
-    const auto margin = [](double p) { return std::max(p * kWidth, 1.25); };
+    const auto margin = [&](double p) { return std::max(p * width_, 1.25); };
     const double one = period(kOneHz, speed_), zero = period(kZeroHz, speed_);
     oneLow_ = std::max(2, static_cast<int>(std::ceil(one - margin(one))));
     oneHigh_ = static_cast<int>(std::floor(one + margin(one)));

@@ -21,9 +21,10 @@ struct BlockBits {
 enum class Shape { Sine, Square };
 
 // How closely the speed is followed: over a few hundred cycles, decided every eighth of a second
-// (a drifting recorder, slow wow); or over a few dozen, every thirty-second of a second (fast
-// wow, a sticking reel), where a burst of noise moves it more.
-enum class Follow { Steady, Quick };
+// (a drifting recorder, slow wow); over a few dozen, every thirty-second of a second (fast wow),
+// where a burst of noise moves it more; or as quickly, with cycles allowed further from the speed
+// followed (a reel that sticks, a motor that steps), where noise makes more mistakes.
+enum class Follow { Steady, Quick, Leaps };
 
 // Cuts a signal into whole cycles, from a block's first bit on, by maximum likelihood: of all the
 // ways to cut it into cycles of a 0 bit's or a 1 bit's length (at the speed heard, give or take
@@ -65,6 +66,7 @@ private:
     Shape shape_;
     std::int64_t decideEvery_;  // samples between two decisions
     double followOver_;         // cycles the speed is averaged over
+    double width_;              // how far a cycle may be from its bit's length, as a part of it
     double level_ = 0;          // how well the tape's cycles usually match their templates
     double speed_;
     int oneLow_ = 0, oneHigh_ = 0, zeroLow_ = 0, zeroHigh_ = 0;

@@ -235,7 +235,7 @@ Recording readRecording(ByteSource& source, const WavFormat& format, const Progr
     const bool stereo = format.channels >= 2;
     const std::vector<Mix> mixes =
         stereo ? std::vector<Mix>{Mix::Sum, Mix::Left, Mix::Right} : std::vector<Mix>{Mix::Left};
-    for (const Follow follow : {Follow::Steady, Follow::Quick})
+    for (const Follow follow : {Follow::Steady, Follow::Quick, Follow::Leaps})
         for (const auto& [shape, band] :
              {std::pair{Shape::Sine, Band::Wide}, std::pair{Shape::Sine, Band::Narrow},
               std::pair{Shape::Square, Band::Wide}, std::pair{Shape::Square, Band::Narrow}})

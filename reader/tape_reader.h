@@ -33,7 +33,8 @@ struct TapeFileRead {
 
 // The files a recording holds (none where no TVC block was heard), merged over the passes that
 // read it: first its one signal (the mean of a stereo recording's two channels), then, only where
-// a file is not whole, each channel apart, a narrower band, square cycles, both. Each sector is
+// a file is not whole, each channel apart, a narrower band, square cycles, both; then all of these
+// again following the speed quickly, then quickly in wider steps (Follow). Each sector is
 // taken from any pass that read it right, one read plainly before one got by retries.
 struct Recording {
     std::vector<TapeFileRead> files;

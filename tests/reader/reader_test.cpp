@@ -233,6 +233,37 @@ std::vector<Worse> worseRecordings() {
     d.invert = true;
     d.speed = 0.9;
     add("tape_band_slow_inverted", d);
+    // What real cassettes and decks add.
+    d = {};
+    d.speed = 0.78;
+    add("slow_0_78", d);
+    d.speed = 1.22;
+    add("fast_1_22", d);
+    d = {};
+    d.speedChanges = {{7.0, 1.04, std::nullopt}};  // in the data block
+    w.push_back({"speed_steps_to_1_04", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.wow = 0.04;
+    d.wowHz = 0.05;  // 8 % over 20 s
+    w.push_back({"speed_swings_8_percent_over_20_s", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.speedChanges = {{11.0, 1.06, 3.0}};
+    w.push_back({"sticking_reel_6_percent_for_3_s", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.wow = 0.04;
+    d.wowHz = 0.5;
+    w.push_back({"wow_4_percent_at_0_5_hz", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.wow = 0.03;
+    d.wowHz = 2;
+    add("wow_3_percent_at_2_hz", d);
+    d = {};
+    d.clicksPerSecond = 50;
+    d.clickLevel = 8;
+    w.push_back({"clicks_50_a_second_at_8_times", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.azimuthMs = 0.45;
+    add("azimuth_0_45_ms", d);
     add("white_noise_15_db", noise(15, false));
     add("pink_noise_15_db", noise(15, true));
     d = noise(15, false, 2);
@@ -304,6 +335,43 @@ TEST_P(WorseRecording, ReadsBackExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, WorseRecording, testing::ValuesIn(worseRecordings()),
+                         test::CaseName{});
+
+// What the reader does not yet read whole: damaged, never wrong.
+class HardRecording : public testing::TestWithParam<Worse> {};
+
+TEST_P(HardRecording, IsNeverCalledWholeWrong) {
+    const Worse& w = GetParam();
+    const TapeProgram p = programOf(w.fixture);
+    const Recording r = readBack(
+        test::wavFile({test::degrade(cleanOf(p), 44100, w.how, w.layout.rate)}, w.layout));
+    for (const TapeFileRead& f : r.files) {
+        if (f.whole()) {
+            EXPECT_EQ(casFile(f), test::casOf(p));
+        }
+    }
+}
+
+std::vector<Worse> hardRecordings() {
+    std::vector<Worse> w;
+    Degradation d;
+    d.speedChanges = {{12.0, 1.12, 2.0}};  // its sectors 4 and 6 hold the steps
+    w.push_back({"sticking_reel_12_percent_for_2_s", d, {}, std::nullopt, kLonger});
+    d = {};
+    d.wow = 0.03;
+    d.wowHz = 8;
+    w.push_back({"wow_3_percent_at_8_hz", d});
+    d = {};
+    d.speedChanges = {{7.0, 1.08, std::nullopt}};
+    w.push_back({"speed_steps_to_1_08", d, {}, std::nullopt, kLonger});
+    d = noise(9, false, 11);
+    d.speed = 0.8;
+    d.wow = 0.02;
+    w.push_back({"slow_wow_and_white_noise_9_db", d, {}, std::nullopt, kLonger});
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, HardRecording, testing::ValuesIn(hardRecordings()),
                          test::CaseName{});
 
 // At 12 dB in the band, at least half of the files read whole, and none is ever passed whole

@@ -80,12 +80,42 @@ std::vector<double> degrade(const std::vector<double>& clean, int cleanRate, con
         y.push_back(p1 + 0.5 * f *
                              (p2 - p0 +
                               f * (2 * p0 - 5 * p1 + 4 * p2 - p3 + f * (3 * (p1 - p2) + p3 - p0))));
-        const double speed = how.speed * (1 + how.wow * std::sin(2 * kPi * how.wowHz * time) +
-                                          how.flutter * std::sin(2 * kPi * how.flutterHz * time));
+        double speed = how.speed * (1 + how.wow * std::sin(2 * kPi * how.wowHz * time) +
+                                    how.flutter * std::sin(2 * kPi * how.flutterHz * time));
+        for (const Degradation::SpeedChange& c : how.speedChanges) {
+            constexpr double kReach = 0.05;  // seconds a motor takes to get to a new speed
+            const auto toward = [&](double since) { return std::clamp(since / kReach, 0.0, 1.0); };
+            double part = toward(time - c.at);
+            if (c.length) part -= toward(time - c.at - *c.length);
+            speed *= 1 + (c.factor - 1) * part;
+        }
         at += step * speed;
         time += 1.0 / rate;
     }
+    if (how.azimuthMs > 0) {
+        const auto lag = static_cast<double>(rate) * how.azimuthMs / 1000;
+        const auto whole = static_cast<std::size_t>(lag);
+        const double part = lag - static_cast<double>(whole);
+        std::vector<double> late(y.size(), 0.0);
+        for (std::size_t i = whole + 1; i < y.size(); ++i)
+            late[i] = (1 - part) * y[i - whole] + part * y[i - whole - 1];
+        for (std::size_t i = 0; i < y.size(); ++i) y[i] = (y[i] + late[i]) / 2;
+    }
     for (double& v : y) v *= how.level;
+    if (how.clicksPerSecond > 0) {
+        double peak = 0;
+        for (const double v : y) peak = std::max(peak, std::abs(v));
+        std::mt19937 random(how.seed + 1000);
+        std::exponential_distribution<double> gap(how.clicksPerSecond);
+        std::uniform_int_distribution<int> sign(0, 1);
+        for (double t = gap(random); t * rate + 2 < static_cast<double>(y.size());
+             t += gap(random)) {
+            const auto i = static_cast<std::size_t>(t * rate);
+            const double spike = (sign(random) ? 1 : -1) * how.clickLevel * peak;
+            y[i] += spike;
+            y[i + 1] -= spike / 2;
+        }
+    }
     y.insert(y.begin(), static_cast<std::size_t>(std::lround(how.delay * rate)), 0.0);
     for (const auto& [second, length] : how.dropouts) {
         const auto from = static_cast<std::size_t>(second * rate);

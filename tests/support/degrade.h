@@ -24,6 +24,20 @@ struct Degradation {
     std::optional<double> clip;  // hard clipping at this fraction of full scale
     bool clipOneSide = false;    // only the positive half clipped
     bool invert = false;
+    // A change of speed (a reel that sticks, a motor that steps): from `at` seconds (of the
+    // output) the speed is `factor` times what it was, for `length` seconds (for good where
+    // none), reached over 50 ms as a motor gets there.
+    struct SpeedChange {
+        double at = 0;
+        double factor = 1;
+        std::optional<double> length;
+    };
+    std::vector<SpeedChange> speedChanges;
+    double clicksPerSecond = 0;  // impulses of a scratched or dirty tape, at random times
+    double clickLevel = 0;       // each as a spike this many times the signal's peak
+    // A mono head out of line with the tape's track: the track's two halves arrive this many
+    // milliseconds apart and are summed (a comb that takes the treble).
+    double azimuthMs = 0;
     std::vector<std::pair<double, double>> dropouts;  // (second, length): signal gone
     double delay = 0.0;  // seconds of silence before it: one channel behind the other
     unsigned seed = 1;
