@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 
 #include "band_signal.h"
@@ -20,6 +21,9 @@ constexpr std::size_t kSpare = 128;
 // wrong sector since the last right one: a 20 ms dropout loses about 50 cycles.
 constexpr std::ptrdiff_t kSlip = 96;
 constexpr int kMostSlips = 3;
+// How far the bits cut out of a long dropout may be from as many as the tape held there, as a
+// part of them: cycles of a 1 bit's or a 0 bit's length, 20 % either side of their mean.
+constexpr double kDrift = 0.25;
 // The retries of a wrong sector: each of its least certain bits turned alone, then each pair of
 // the most doubtful few. Every try is a 1 in 65536 chance for a wrong sector to pass its CRC,
 // so they are few, and only bits clearly less certain than the block's usual are turned.
@@ -114,7 +118,7 @@ public:
                     const auto from = static_cast<std::size_t>(
                         std::max<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(kBlockHeaderBits),
                                                  static_cast<std::ptrdiff_t>(at) - reach));
-                    if (const auto found = nextSector(from, k, n)) {
+                    if (const auto found = nextSector(from, at, k, n)) {
                         const auto [place, j] = *found;
                         // The sectors the dropout took, where they would have been.
                         for (const int taken = k; k < j; ++k) {
@@ -163,15 +167,25 @@ private:
     }
 
     // The first place from `from` on where a data sector after the `k`th (from 0) stands right,
-    // and which it is (from 0). Each place is passed over unless its number and size bytes fit
-    // (one in 65,536 of noise does), then its end byte and CRC must (one in 16 million of what is
-    // left): a search over every place of a long block finds a wrong sector about once in a
+    // and which it is (from 0), where the `k`th would begin at `nominal`. A sector is looked for
+    // only about where it would stand: the cycles cut out of a dropout are as many as its time
+    // holds, give or take a quarter. Each place is passed over unless its number is that of a
+    // sector that could stand there and its size byte fits (one in 65,536 of noise does, or a
+    // few times that far out), then its end byte and CRC must (one in 16 million of what is
+    // left): a search over every place of a long block finds a wrong sector about once in half a
     // million blocks that need it.
-    std::optional<std::pair<std::size_t, int>> nextSector(std::size_t from, int k, int n) const {
+    std::optional<std::pair<std::size_t, int>> nextSector(std::size_t from, std::size_t nominal,
+                                                          int k, int n) const {
+        const auto step = static_cast<double>(sectorBits(static_cast<int>(kSectorBytes)));
         std::size_t length = 0;
         for (std::size_t at = from; at + 16 <= b_.bits.size(); ++at) {
             const int number = byteAt(b_, at);
             if (number <= k || number > n) continue;
+            const double expected = static_cast<double>(nominal) + (number - 1 - k) * step;
+            const double away = static_cast<double>(at) - static_cast<double>(nominal);
+            if (std::abs(static_cast<double>(at) - expected) >
+                kDrift * std::abs(away) + static_cast<double>(kSlip * kMostSlips))
+                continue;
             if (sector(at, number, number == n, false, length)) return std::pair{at, number - 1};
         }
         return std::nullopt;

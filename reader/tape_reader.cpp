@@ -212,7 +212,14 @@ std::vector<Stretch> unfinished(const Recording& r, const WavFormat& format) {
     constexpr double kBefore = 6.0;  // seconds: the 4.8 s lead tone and some
     std::vector<Stretch> s;
     for (std::size_t i = 0; i < r.files.size(); ++i) {
-        if (r.files[i].whole()) continue;
+        const TapeFileRead& f = r.files[i];
+        if (f.whole()) continue;
+        // A file whose only missing sectors were never on the recording (it ends, or the next
+        // tape begins, inside them) reads no better again.
+        const std::vector<int> wrong = f.wrongSectors();
+        if (f.cutAt && f.header && f.headerRead.trusted() && !wrong.empty() &&
+            wrong.front() >= *f.cutAt)
+            continue;
         const double from = r.files[i].seconds() - kBefore;
         const double to = i + 1 < r.files.size() ? r.files[i + 1].seconds() : 1e18;
         const auto first = static_cast<std::int64_t>(std::max(0.0, from) * format.rate);
