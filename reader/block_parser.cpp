@@ -143,6 +143,10 @@ public:
                 wrongSince = 0;
                 at += length;
             } else {
+                // Its place is known where the sector before it was read, or its own number and
+                // size stand there.
+                const int own = header ? 0 : k + 1;
+                if (wrongSince == 0 || placed(at, own, isLast)) into = unread(at, own, isLast);
                 ++wrongSince;
                 at += sectorBits(size(at, isLast));
             }
@@ -206,21 +210,17 @@ private:
         return sectorSize(byteAt(b_, at + 8));
     }
 
-    bool holds(const std::vector<std::uint8_t>& s, int number, int size, bool last) const {
-        const int end = s[s.size() - 3];
-        const bool endRight = layout_.type == kHeaderBlockType ? end == 0x00 || end == 0xFF
-                                                               : end == (last ? 0xFF : 0x00);
-        return s[0] == number && s[1] == size % static_cast<int>(kSectorBytes) && endRight;
-    }
-
-    bool crcRight(const std::vector<std::uint8_t>& s, bool first) const {
-        const std::span<const std::uint8_t> body(s.data(), s.size() - 2);
-        const std::uint16_t stated =
-            static_cast<std::uint16_t>(s[s.size() - 2] | s[s.size() - 1] << 8);
-        if (!first) return tapeCrc(body) == stated;
+    // What the sector numbered `number` must hold.
+    SectorCheck checkOf(int number, int size, bool last) const {
+        SectorCheck c;
+        c.number = number;
+        c.size = size;
+        c.last = last;
+        c.headerBlock = layout_.type == kHeaderBlockType;
+        if (number > 1) return c;
         // The first sector's CRC covers the block's header too: as read, or as it must be where
         // the noise turned a bit of it.
-        if (tapeCrc(body, tapeCrc(header_)) == stated) return true;
+        c.starts = {tapeCrc(header_)};
         std::array<std::uint8_t, 6> must = header_;
         must[0] = 0x00;
         must[1] = 0x6A;
@@ -230,7 +230,17 @@ private:
             must[5] = 1;
         else if (expected_)
             must[5] = static_cast<std::uint8_t>(expected_->sectors);
-        return must != header_ && tapeCrc(body, tapeCrc(must)) == stated;
+        if (must != header_) c.starts.push_back(tapeCrc(must));
+        return c;
+    }
+
+    // The sector's bits at `at` as soft readings, each against the block's usual doubt.
+    std::vector<float> softAt(std::size_t at, std::size_t bits) const {
+        std::vector<float> soft(bits);
+        const float usual = usual_ > 0 ? usual_ : 1.0f;
+        for (std::size_t i = 0; i < bits; ++i)
+            soft[i] = (b_.bits[at + i] ? 1.0f : -1.0f) * b_.confidence[at + i] / usual;
+        return soft;
     }
 
     std::optional<SectorRead> sector(std::size_t at, int number, bool last, bool retry,
@@ -244,8 +254,8 @@ private:
         std::vector<std::uint8_t> s(static_cast<std::size_t>(sz) + 5);
         for (std::size_t i = 0; i < s.size(); ++i)
             s[i] = static_cast<std::uint8_t>(byteAt(b_, at + i * 8));
-        const bool first = number <= 1;
-        const auto right = [&] { return holds(s, number, sz, last) && crcRight(s, first); };
+        const SectorCheck check = checkOf(number, sz, last);
+        const auto right = [&] { return check.right(s); };
         SectorRead r;
         if (right()) {
             r.right = true;
@@ -253,8 +263,20 @@ private:
             return std::nullopt;
         } else {
             r.right = r.retried = true;
+            r.soft = softAt(at, length);
+            r.check = check;
         }
         r.bytes.assign(s.begin() + 2, s.end() - 3);
+        return r;
+    }
+
+    // A sector not read right, at a place that is its own: its soft bits, for passes to sum.
+    SectorRead unread(std::size_t at, int number, bool last) const {
+        SectorRead r;
+        const int sz = size(at, last);
+        if (at + sectorBits(sz) > b_.bits.size()) return r;
+        r.soft = softAt(at, sectorBits(sz));
+        r.check = checkOf(number, sz, last);
         return r;
     }
 
@@ -336,6 +358,36 @@ std::optional<TapeHeader> headerOf(const BlockRead& block) {
     h.name.assign(s.begin() + 1, s.begin() + 1 + s[0]);
     std::copy(s.end() - 16, s.end(), h.program.begin());
     return h;
+}
+
+bool SectorCheck::right(const std::vector<std::uint8_t>& s) const {
+    const int end = s[s.size() - 3];
+    const bool endRight = headerBlock ? end == 0x00 || end == 0xFF : end == (last ? 0xFF : 0x00);
+    if (s[0] != number || s[1] != size % static_cast<int>(kSectorBytes) || !endRight) return false;
+    const std::span<const std::uint8_t> body(s.data(), s.size() - 2);
+    const auto stated = static_cast<std::uint16_t>(s[s.size() - 2] | s[s.size() - 1] << 8);
+    return std::any_of(starts.begin(), starts.end(),
+                       [&](std::uint16_t start) { return tapeCrc(body, start) == stated; });
+}
+
+bool sumReadings(SectorRead& into, const SectorRead& other) {
+    if (into.soft.empty() || into.soft.size() != other.soft.size() ||
+        !into.check.sameSector(other.check))
+        return false;
+    for (std::size_t i = 0; i < into.soft.size(); ++i) into.soft[i] += other.soft[i];
+    for (const std::uint16_t start : other.check.starts)
+        if (std::find(into.check.starts.begin(), into.check.starts.end(), start) ==
+            into.check.starts.end())
+            into.check.starts.push_back(start);
+    std::vector<std::uint8_t> s(into.soft.size() / 8, 0);
+    for (std::size_t i = 0; i < into.soft.size(); ++i)
+        if (into.soft[i] > 0) s[i / 8] = static_cast<std::uint8_t>(s[i / 8] | 1u << (i % 8));
+    if (!into.check.right(s)) return false;
+    into.right = true;
+    into.retried = false;
+    into.turned.clear();
+    into.bytes.assign(s.begin() + 2, s.end() - 3);
+    return true;
 }
 
 bool confirms(const SectorRead& other, const SectorRead& held) {

@@ -10,6 +10,22 @@
 
 namespace vorlind::reader {
 
+// What a sector's bytes must hold: its number, its size, its end byte (FF on a data block's
+// last sector), and a CRC from one of the start values its block's header allows (0, or for a
+// block's first sector the CRC of the block header as read or as it must be).
+struct SectorCheck {
+    int number = 0;
+    int size = 0;
+    bool last = false;
+    bool headerBlock = false;
+    std::vector<std::uint16_t> starts{0};
+    bool right(const std::vector<std::uint8_t>& sector) const;
+    bool sameSector(const SectorCheck& other) const {
+        return number == other.number && size == other.size && last == other.last &&
+               headerBlock == other.headerBlock;
+    }
+};
+
 // One sector as read: right only when its CRC, its number, its size and its end byte all are.
 struct SectorRead {
     bool right = false;
@@ -20,6 +36,11 @@ struct SectorRead {
     std::vector<std::uint16_t> turned;  // the bits a retry turned over, from the sector's first
     double seconds = 0;                 // where it begins in the recording (or would have)
     std::vector<std::uint8_t> bytes;
+    // Where it was not read right (or only by a retry) at a place known to be its own: each bit
+    // as read, positive for a 1, its size how sure the reader was of it against the block's
+    // usual; and what it must hold. Readings of several passes are summed and checked again.
+    std::vector<float> soft;
+    SectorCheck check;
     // Right, and not on a retry's word alone.
     bool trusted() const { return right && !retried; }
 };
@@ -28,6 +49,11 @@ struct SectorRead {
 // plainly, or by turning other bits over. A reading that turned the very same bits began from
 // the same bits, and would pass the same wrong guess.
 bool confirms(const SectorRead& other, const SectorRead& held);
+
+// Adds `other`'s soft bits to `into`'s, both readings of one sector not trusted, and reads the
+// sum: where its bits hold what the sector must, `into` is right, read plainly from the sum (one
+// more check of the CRC, as a pass is). False where they cannot be summed or the sum is not right.
+bool sumReadings(SectorRead& into, const SectorRead& other);
 
 // What a data block should hold, as its header block says: the sector count, and the bytes in
 // the last sector.

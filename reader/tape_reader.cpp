@@ -51,15 +51,36 @@ Recording filesOf(const std::vector<BlockRead>& blocks) {
     return r;
 }
 
+// Puts the reading `other` in the place of `held`, keeping where the sector sounds on the first
+// reading and the soft bits summed so far.
+void replaceReading(SectorRead& held, const SectorRead& other) {
+    const double seconds = held.seconds;
+    std::vector<float> soft = std::move(held.soft);
+    SectorCheck check = std::move(held.check);
+    held = other;
+    if (seconds > 0) held.seconds = seconds;
+    if (!soft.empty()) {
+        held.soft = std::move(soft);
+        held.check = std::move(check);
+    }
+}
+
 // Takes `other`, another reading of the sector `held`, into it: a right reading over a wrong
-// one, a trusted one over a retry's guess that differs, and a retry confirmed by the other. True
-// where both are trusted and differ: the readings are not of one sector.
+// one, a trusted one over a retry's guess that differs, a retry confirmed by the other, and
+// where neither is trusted, the sum of the two. True where both are trusted and differ: the
+// readings are not of one sector.
 bool mergeSector(SectorRead& held, const SectorRead& other) {
+    if (!held.trusted() && !other.trusted()) {
+        if (held.soft.empty() && !other.soft.empty()) {
+            held.soft = other.soft;
+            held.check = other.check;
+        } else if (sumReadings(held, other)) {
+            return false;
+        }
+    }
     if (!other.right) return false;
     if (!held.right) {
-        const double seconds = held.seconds;
-        held = other;
-        if (seconds > 0) held.seconds = seconds;
+        replaceReading(held, other);
         return false;
     }
     if (held.bytes == other.bytes) {
@@ -70,11 +91,7 @@ bool mergeSector(SectorRead& held, const SectorRead& other) {
         return false;
     }
     if (held.trusted() && other.trusted()) return true;
-    if (other.trusted()) {
-        const double seconds = held.seconds;
-        held = other;
-        held.seconds = seconds;
-    }
+    if (other.trusted()) replaceReading(held, other);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "case_name.h"
 #include "degrade.h"
 #include "header.h"
+#include "tape_format.h"
 #include "tape_reader.h"
 #include "tape_recording.h"
 #include "temp_dir.h"
@@ -343,8 +344,8 @@ class HardRecording : public testing::TestWithParam<Worse> {};
 TEST_P(HardRecording, IsNeverCalledWholeWrong) {
     const Worse& w = GetParam();
     const TapeProgram p = programOf(w.fixture);
-    const Recording r = readBack(
-        test::wavFile({test::degrade(cleanOf(p), 44100, w.how, w.layout.rate)}, w.layout));
+    const Recording r =
+        readBack(test::wavFile({test::degrade(cleanOf(p), 44100, w.how, w.layout.rate)}, w.layout));
     for (const TapeFileRead& f : r.files) {
         if (f.whole()) {
             EXPECT_EQ(casFile(f), test::casOf(p));
@@ -553,6 +554,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Two guesses that disagree: neither is trusted, and no take is called another tape.
         Confirmation{"retried_twice_to_other_bytes", retried({7}), retried({3}, 0x43), false}),
     test::CaseName{});
+
+// Two readings of a sector, each with a bit wrong in another place, make the sector where the
+// other is surer of that bit: summed, as passes are.
+TEST(Readings, SummedMakeASectorNeitherReadRight) {
+    SectorCheck check;
+    check.number = 2;
+    check.size = 3;
+    std::vector<std::uint8_t> sector{2, 3, 0x41, 0x42, 0x43, 0x00};
+    const std::uint16_t crc = tapeCrc(sector);
+    sector.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    sector.push_back(static_cast<std::uint8_t>(crc >> 8));
+    ASSERT_TRUE(check.right(sector));
+    const auto reading = [&](std::size_t wrongBit) {
+        SectorRead r;
+        r.check = check;
+        for (std::size_t i = 0; i < sector.size() * 8; ++i) {
+            const bool one = (sector[i / 8] >> (i % 8)) & 1;
+            const float sure = i == wrongBit ? -0.2f : 1.0f;  // read the other way, unsure
+            r.soft.push_back((one ? 1.0f : -1.0f) * sure);
+        }
+        return r;
+    };
+    SectorRead first = reading(20);
+    const SectorRead second = reading(35);
+    EXPECT_TRUE(sumReadings(first, second));
+    EXPECT_TRUE(first.trusted());
+    EXPECT_EQ(first.bytes, (std::vector<std::uint8_t>{0x41, 0x42, 0x43}));
+    // The same bit wrong in both: still wrong.
+    SectorRead third = reading(20);
+    EXPECT_FALSE(sumReadings(third, reading(20)));
+    EXPECT_FALSE(third.right);
+}
 
 // Two takes that both read a sector right and differ are not of one tape: nothing is merged.
 TEST(Takes, OfTwoTapesAreNotMerged) {
