@@ -7,6 +7,7 @@
 #include "json.h"
 #include "listing.h"
 #include "path_walk.h"
+#include "recording_format.h"
 #include "shown_name.h"
 #include "tape_recording.h"
 
@@ -57,6 +58,11 @@ private:
             const Verdict v = judge(checked.header, length);
             row.state = v.state;
             row.reason = v.reason;
+            // A recording given where a tape is asked for: said so, not taken for a long tape.
+            if (v.state != State::Sound && v.state != State::NeedsRepair) {
+                row.recording = reader::recordingFormat(checked.header);
+                if (row.recording) row.state = State::NotATape;
+            }
             if (v.state == State::NeedsRepair) {
                 row.after = canonicalFields(length);
                 if (options_.mode == Options::Mode::Repair) {
@@ -88,6 +94,10 @@ private:
     void record(Handle held, const NativeName& name, const NativeName& native, Row& row) {
         if (row.error != 0) {
             row.notRecorded = errorText(row.error);
+            return;
+        }
+        if (row.recording) {
+            row.notRecorded = "a " + *row.recording + " recording, not a tape";
             return;
         }
         const NativeName wavFile = wavName(native);

@@ -50,6 +50,8 @@ struct Row {
     bool repaired = false;
     int error = 0;        // the error number, where something failed
     bool folder = false;  // the row of a folder that could not be read whole
+    // A file that is a recording in this sound format ("WAV"), not a tape.
+    std::optional<std::string> recording;
     // With --wav: the recording written and what went on tape, or why none was.
     std::optional<std::string> wav;
     std::optional<std::string> wavBase64;  // as pathBase64, where the WAV's name is not text

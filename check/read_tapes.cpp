@@ -1,12 +1,14 @@
 #include "read_tapes.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "errors.h"
 #include "journal.h"
 #include "json.h"
 #include "path_walk.h"
+#include "recording_format.h"
 #include "report.h"
 #include "shown_name.h"
 #include "tape_reader.h"
@@ -188,7 +190,14 @@ public:
             FileSource source(file);
             const auto format = reader::readWavFormat(source);
             if (const auto* why = std::get_if<std::string>(&format)) {
-                notRead(shown, found.native, *why);
+                // A recording in a sound format of its own is told as one.
+                std::array<std::uint8_t, 80> first{};
+                const std::size_t got = source.readAt(0, first);
+                const auto other = reader::recordingFormat(std::span(first).first(got));
+                notRead(shown, found.native,
+                        other && *other != "WAV"
+                            ? "not a recording Vorlind reads (" + *other + "): convert it to WAV"
+                            : *why);
                 return;
             }
             const auto& f = std::get<reader::WavFormat>(format);

@@ -16,6 +16,9 @@ namespace vorlind::check {
 
 namespace {
 
+// The reason of a row that is a recording.
+constexpr const char* kRecordingReason = "recording";
+
 void left(std::string& line, std::string_view text, std::size_t to) {
     line.append(text).append(to > text.size() ? to - text.size() : 0, ' ');
 }
@@ -125,7 +128,9 @@ std::string jsonLine(const Row& row) {
     json.string("path", row.path);
     if (row.pathBase64) json.string("path_base64", *row.pathBase64);
     json.string("state", stateName(row));
-    if (const char* reason = reasonName(row.reason)) {
+    if (row.recording) {
+        json.string("reason", kRecordingReason).string("recording", *row.recording);
+    } else if (const char* reason = reasonName(row.reason)) {
         json.string("reason", reason);
     } else {
         json.null("reason");
@@ -212,12 +217,18 @@ std::string tableRow(const Row& row) {
         return line;
     }
     left(line, stateName(row), kStateColumn + 1);
-    const char* reason = reasonName(row.reason);
+    const char* reason = row.recording ? kRecordingReason : reasonName(row.reason);
     left(line, reason ? reason : "", kReasonColumn + 1);
     if (row.length) number(line, *row.length, kLengthColumn);
     if (row.before)
         appendFieldColumns(line, *row.before, row.length.value_or(kMaxRepairableLength));
     endLine(line);
+    // How a recording is read, under it.
+    if (row.recording) {
+        line.append(kPathColumn + 2, ' ')
+            .append("a " + *row.recording + " recording: its tapes are read with --cas OUTDIR");
+        endLine(line);
+    }
     // What a repair writes (or wrote), on a line of its own under what the header holds.
     if (row.after) {
         line.append(kPathColumn + 2 + kStateColumn + 1 + kReasonColumn + 1, ' ');

@@ -71,6 +71,18 @@ TEST_F(Cas, ReadsEachRecordingOfAFolderIntoAFolderItMakes) {
     EXPECT_EQ(o.err, "");
 }
 
+// A recording in a sound format not read here is told by its format, and what to do.
+TEST_F(Cas, ARecordingInAnotherFormatSaysWhichAndWhatToDo) {
+    writeFile("a.flac", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 34});
+    writeFile("b.mp3", Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0});
+    const Output o = run({"--cas", "out", "a.flac", "b.mp3"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out,
+              "not read a.flac: not a recording Vorlind reads (FLAC): convert it to WAV\n"
+              "not read b.mp3: not a recording Vorlind reads (MP3): convert it to WAV\n"
+              "2 recordings: 0 files read, 2 not read\n");
+}
+
 TEST_F(Cas, EveryRecordingGivingItsFilesWholeIsStatusZero) {
     writeFile("one.wav", recordingOf(kTape));
     const Output o = run({"--cas", ".", "one.wav"});

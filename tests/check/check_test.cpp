@@ -87,6 +87,30 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"TooLong", test::brokenCas(65680), "too-long", Reason::None}),
     test::CaseName());
 
+// A recording given where a tape is asked for is said to be one, with how it is read: not a
+// tape too long to repair, and never recorded as one.
+TEST_F(Checker, ARecordingIsSaidToBeOneAndHowItIsRead) {
+    Bytes wav{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    wav.resize(70000, 0x55);
+    writeFile("side.wav", wav);
+    Output o = run({"side.wav"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("side.wav                not-a-tape recording           70000"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("\n                        a WAV recording: its tapes are read with --cas "
+                         "OUTDIR\n"),
+              std::string::npos)
+        << o.out;
+    o = run({"--json", "side.wav"});
+    EXPECT_NE(o.out.find(R"("state":"not-a-tape","reason":"recording","recording":"WAV")"),
+              std::string::npos)
+        << o.out;
+    o = run({"--wav", "out", "side.wav"});
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+              "not recorded  side.wav: a WAV recording, not a tape");
+}
+
 TEST_F(Checker, FileThatCannotBeOpenedIsAnErrorWithItsNumber) {
     const auto rows = rowsOf(Options{.paths = {"gone.cas"}});
     ASSERT_EQ(rows.size(), 1u);

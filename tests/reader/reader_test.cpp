@@ -8,6 +8,7 @@
 #include "case_name.h"
 #include "degrade.h"
 #include "header.h"
+#include "recording_format.h"
 #include "tape_format.h"
 #include "tape_reader.h"
 #include "tape_recording.h"
@@ -484,6 +485,24 @@ TEST(Dropouts, ADataBlockFarAfterAHeaderBlockIsAnotherFiles) {
     EXPECT_FALSE(r.files[1].header);
     EXPECT_TRUE(r.files[1].programWhole());
     EXPECT_EQ(r.files[1].program(), b.bytes);
+}
+
+// The sound formats people keep tapes in, told by their first bytes; a tape is none of them.
+TEST(RecordingFormat, IsToldByTheFirstBytes) {
+    const auto format = [](std::string_view first) {
+        const std::vector<std::uint8_t> b(first.begin(), first.end());
+        return recordingFormat(b).value_or("none");
+    };
+    EXPECT_EQ(format(std::string_view("RIFF\0\0\0\0WAVEfmt ", 16)), "WAV");
+    EXPECT_EQ(format("fLaC"), "FLAC");
+    EXPECT_EQ(format("ID3\x03"), "MP3");
+    EXPECT_EQ(format("\xFF\xFB\x90\x64"), "MP3");
+    EXPECT_EQ(format(std::string_view("OggS\0\x02\0\0\0\0\0\0\0\0\x01vorbis", 35)), "Ogg Vorbis");
+    EXPECT_EQ(format("OggS....OpusHead"), "Ogg Opus");
+    EXPECT_EQ(format(std::string_view("FORM\0\0\0\0AIFF", 12)), "AIFF");
+    EXPECT_EQ(format(std::string_view("\0\0\0 ftypM4A ", 12)), "MP4/M4A");
+    EXPECT_EQ(format(std::string_view("\x11\0\x07\0\x20", 5)), "none");
+    EXPECT_EQ(format(std::string_view("RIFF\0\0\0\0AVI ", 12)), "none");
 }
 
 // A file of one data sector and a header, each read as `how`.
