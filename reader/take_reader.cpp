@@ -33,9 +33,13 @@ public:
         if (i - start_ < kReference) {
             reference_ += e / kReference;
         } else if (e < kQuiet * reference_) {
-            ++quietAll_;
+            ++silent_;
             if (++quiet_ > kQuietSamples) return true;
         } else {
+            // A dropout that is over: the cycles cut out of it are read past. The moments near
+            // each zero crossing are quiet too, but far shorter.
+            if (silent_ >= kDropoutSamples) dropped_ += silent_;
+            silent_ = 0;
             quiet_ = std::max<std::int64_t>(0, quiet_ - 4);
         }
         envelope_ += (std::abs(x) - envelope_) / 160;
@@ -63,10 +67,10 @@ public:
         if (x != 0) last_ = x;
         return false;
     }
-    // How many more bits than the tape holds the decoder may have cut out of the silences so
+    // How many more bits than the tape holds the decoder may have cut out of the dropouts so
     // far: as many as 1 bits would fill them.
     std::size_t quietBits(double speed) const {
-        return static_cast<std::size_t>(static_cast<double>(quietAll_) / kRate * kOneHz * speed);
+        return static_cast<std::size_t>(static_cast<double>(dropped_) / kRate * kOneHz * speed);
     }
     // Where the next block's lead tone began, where that ended this one.
     std::optional<std::int64_t> leadStart() const {
@@ -78,6 +82,7 @@ private:
     static constexpr double kQuiet = 0.03;
     static constexpr std::int64_t kQuietSamples = kRate * 3;
     static constexpr std::int64_t kReference = kRate / 10;
+    static constexpr std::int64_t kDropoutSamples = kRate / 200;  // 5 ms
     static constexpr int kFrame = 32;
     static constexpr double kNearLead = 0.07;
     static constexpr double kLeadSeconds = 0.4;
@@ -85,7 +90,9 @@ private:
     std::int64_t start_;
     double lead_;  // the lead tone's period at the block's speed, in samples
     double reference_ = 0;
-    std::int64_t quiet_ = 0, quietAll_ = 0;
+    std::int64_t quiet_ = 0;
+    std::int64_t silent_ = 0;   // the quiet samples in a row, up to the newest
+    std::int64_t dropped_ = 0;  // the samples of the dropouts that are over
     float envelope_ = 0, last_ = 0;
     bool armed_ = false;
     double crossing_ = -1, frameFrom_ = 0, leadFrom_ = -1;
