@@ -153,8 +153,9 @@ constexpr double kLeastMatch = 0.45;
 std::optional<BlockStart> findBlockStart(SampleWindow& window, const LeadTone& lead) {
     std::optional<BlockStart> best;
     // The lead tone's speed, and a little either side of it: wow moves it between the tone's
-    // last frames and the block.
-    for (const double factor : {1.0, 0.99, 1.01}) {
+    // last frames and the block, and fast wow (3 % at 8 Hz) averages out over those frames while
+    // the block begins 3 % away from it.
+    for (const double factor : {1.0, 0.99, 1.01, 0.98, 1.02, 0.97, 1.03}) {
         const double speed = lead.speed * factor;
         Template t;
         t.cycles(kLeadHz * speed, kLeadCyclesMatched);

@@ -259,13 +259,17 @@ std::vector<Worse> worseRecordings() {
     d.wow = 0.03;
     d.wowHz = 2;
     add("wow_3_percent_at_2_hz", d);
+    d.wowHz = 8;
+    add("wow_3_percent_at_8_hz", d);
     d = {};
     d.clicksPerSecond = 50;
     d.clickLevel = 8;
     w.push_back({"clicks_50_a_second_at_8_times", d, {}, std::nullopt, kLonger});
     d = {};
-    d.azimuthMs = 0.45;
-    add("azimuth_0_45_ms", d);
+    d.azimuthMs = 0.4;
+    add("azimuth_0_4_ms", d);
+    d.azimuthMs = 0.5;
+    add("azimuth_0_5_ms", d);
     add("white_noise_15_db", noise(15, false));
     add("pink_noise_15_db", noise(15, true));
     d = noise(15, false, 2);
@@ -359,10 +363,6 @@ std::vector<Worse> hardRecordings() {
     Degradation d;
     d.speedChanges = {{12.0, 1.12, 2.0}};  // its sectors 4 and 6 hold the steps
     w.push_back({"sticking_reel_12_percent_for_2_s", d, {}, std::nullopt, kLonger});
-    d = {};
-    d.wow = 0.03;
-    d.wowHz = 8;
-    w.push_back({"wow_3_percent_at_8_hz", d});
     d = {};
     d.speedChanges = {{7.0, 1.08, std::nullopt}};
     w.push_back({"speed_steps_to_1_08", d, {}, std::nullopt, kLonger});
