@@ -34,7 +34,12 @@ std::string terminalSafe(std::string_view text) {
         char32_t c;
         const std::size_t len = decodeUtf8(text, i, c);
         const bool control = len == 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F);
-        const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        // The embeddings, overrides and isolates; the marks that turn neutral characters
+        // (left-to-right, right-to-left, Arabic); the line and paragraph separators, which some
+        // terminals and text boxes break a line at.
+        const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+                          c == 0x200E || c == 0x200F || c == 0x061C || c == 0x2028 ||
+                          c == 0x2029;
         if (len != 0 && !control && !bidi) {
             out.append(text.substr(i, len));
         } else if (bidi && len != 0) {

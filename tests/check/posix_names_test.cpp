@@ -59,7 +59,27 @@ INSTANTIATE_TEST_SUITE_P(Names, HostileNames,
                                          HostileName{"Isolate",
                                                      "a\xe2\x81\xa6"
                                                      "b.cas",
-                                                     "a\\u2066b.cas"}),
+                                                     "a\\u2066b.cas"},
+                                         HostileName{"RightToLeftMark",
+                                                     "a\xe2\x80\x8f"
+                                                     "b.cas",
+                                                     "a\\u200Fb.cas"},
+                                         HostileName{"LeftToRightMark",
+                                                     "a\xe2\x80\x8e"
+                                                     "b.cas",
+                                                     "a\\u200Eb.cas"},
+                                         HostileName{"ArabicLetterMark",
+                                                     "a\xd8\x9c"
+                                                     "b.cas",
+                                                     "a\\u061Cb.cas"},
+                                         HostileName{"LineSeparator",
+                                                     "a\xe2\x80\xa8"
+                                                     "b.cas",
+                                                     "a\\u2028b.cas"},
+                                         HostileName{"ParagraphSeparator",
+                                                     "a\xe2\x80\xa9"
+                                                     "b.cas",
+                                                     "a\\u2029b.cas"}),
                          vorlind::test::CaseName());
 
 // A WAV whose name is not UTF-8 is named exactly in JSON, as base64 of its bytes, beside the
