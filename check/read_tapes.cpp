@@ -95,6 +95,20 @@ std::string sectorTimes(const reader::TapeFileRead& f, const std::vector<int>& s
     return s;
 }
 
+// The sector (from 1) the recording ends in, where it ends inside the file's data block: every
+// sector from there to the last unreadable, as the block's signal ended before them.
+std::optional<int> endsInSector(const reader::TapeFileRead& f) {
+    if (!f.cutAt) return std::nullopt;
+    const std::vector<int> wrong = f.wrongSectors();
+    const auto from =
+        std::find_if(wrong.begin(), wrong.end(), [&](int k) { return k >= *f.cutAt; });
+    if (from == wrong.end() || *from != *f.cutAt ||
+        std::distance(from, wrong.end()) != wrong.back() - *from + 1 ||
+        (f.sectors >= 0 && wrong.back() != f.sectors))
+        return std::nullopt;
+    return *f.cutAt;
+}
+
 // What is wrong with a file that is not whole, as the line says it: which sectors and where in
 // the recording, where the recording ends inside it, what a lost header block leaves unknown.
 std::string damage(const reader::TapeFileRead& f) {
@@ -107,14 +121,10 @@ std::string damage(const reader::TapeFileRead& f) {
     }
     std::vector<int> wrong = f.wrongSectors();
     std::vector<int> unheard;  // from where the recording ends inside the block
-    if (f.cutAt) {
-        const auto from =
-            std::find_if(wrong.begin(), wrong.end(), [&](int k) { return k >= *f.cutAt; });
-        if (from != wrong.end() && *from == *f.cutAt &&
-            std::distance(from, wrong.end()) == wrong.end()[-1] - *from + 1) {
-            unheard.assign(from, wrong.end());
-            wrong.erase(from, wrong.end());
-        }
+    if (const auto end = endsInSector(f)) {
+        const auto from = std::find(wrong.begin(), wrong.end(), *end);
+        unheard.assign(from, wrong.end());
+        wrong.erase(from, wrong.end());
     }
     if (f.data.empty()) {
         parts.push_back("data block unreadable");
@@ -400,9 +410,8 @@ private:
                 }
                 json.raw("unreadable_sectors", list.append("]"));
                 json.raw("header_block", f.header && f.headerRead.trusted() ? "true" : "false");
-                if (!whole && f.cutAt && f.cutAt <= f.sectors &&
-                    !f.data[static_cast<std::size_t>(*f.cutAt - 1)].trusted())
-                    json.number("recording_ends_in_sector", *f.cutAt);
+                if (const auto end = endsInSector(f); end && !whole)
+                    json.number("recording_ends_in_sector", *end);
                 if (!whole) json.string("damage", damage(f));
                 if (error) json.number("error", *error).string("message", errorMeaning(*error));
                 json.close();

@@ -189,6 +189,27 @@ TEST_F(Cas, WritesNoDamagedFileUnlessAskedAndThenWithZeros) {
     EXPECT_FALSE(std::filesystem::exists(in("out", "worn.cas")));
 }
 
+// A recording that ends inside a file says where, apart from sectors it could not read.
+TEST_F(Cas, SaysWhereTheRecordingEndsInsideAFile) {
+    const TapeProgram p = programOf(longerTape());
+    test::Degradation d;
+    d.dropouts.emplace_back(test::sectorMiddle(p, 4), 0.015);
+    std::vector<double> samples =
+        test::degrade(test::wavSamples(tapeRecording(p, false)), 44100, d, 44100);
+    samples.resize(static_cast<std::size_t>(test::sectorMiddle(p, 19) * 44100));
+    writeFile("cut.wav", test::wavFile({samples}, {}));
+    Output o = run({"--cas", "out", "cut.wav"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n')),
+              "damaged cut.wav: sector 4 of 21 unreadable (at 0:11), the recording ends in sector "
+              "19 of 21 (at 0:26)");
+    o = run({"--cas", "out", "--json", "cut.wav"});
+    EXPECT_NE(o.out.find(R"("unreadable_sectors":[4,19,20,21],"header_block":true,)"
+                         R"("recording_ends_in_sector":19,)"),
+              std::string::npos)
+        << o.out;
+}
+
 TEST_F(Cas, MergesTakesSectorBySectorUnderTheFirstTakesName) {
     writeFile("take1.wav", withDropouts(longerTape(), {2, 11}));
     writeFile("take2.wav", withDropouts(longerTape(), {5, 11}));
