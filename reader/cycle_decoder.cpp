@@ -20,6 +20,14 @@ constexpr double kWidth = 0.08, kLeapWidth = 0.14;
 // How long the decision waits behind the scoring: paths that still differ this far back are
 // practically unheard of, while the memory it takes stays fixed.
 constexpr std::int64_t kDelay = 1024;
+// Following in leaps: every so many samples the cut not yet decided is read for the speed it
+// says over its last stretch, and where that is this far from the speed followed, the stretch is
+// cut again at the new speed (a reel that sticks moves 12 % in a few hundredths of a second,
+// further than cycles are allowed from the speed). The decision waits longer, so that the cycles
+// after a step are cut again before they are decided.
+constexpr std::int64_t kLeapEvery = 512, kLeapStretch = 1024, kLeapDelay = 3072;
+constexpr double kLeap = 0.03;
+constexpr int kLeastLeapCycles = 40;
 constexpr std::int64_t kDecideEvery = 4096, kDecideQuickly = 1024;
 constexpr double kFollowOver = 400, kFollowQuicklyOver = 60;
 // Cycles that match their templates less than this part as well as the tape's usually do are
@@ -41,12 +49,14 @@ CycleDecoder::CycleDecoder(const SampleWindow& window, std::int64_t start, bool 
       start_(start),
       sign_(inverted ? -1.0f : 1.0f),
       shape_(shape),
+      follow_(follow),
       decideEvery_(follow == Follow::Steady ? kDecideEvery : kDecideQuickly),
       followOver_(follow == Follow::Steady ? kFollowOver : kFollowQuicklyOver),
       width_(follow == Follow::Leaps ? kLeapWidth : kWidth),
       t_(start + 1),
       decided_(start),
-      lastDecision_(start) {
+      lastDecision_(start),
+      lastLeap_(start) {
     templates_.resize(kLongest + 1);
     for (int n = 2; n <= kLongest; ++n) {
         auto& t = templates_[static_cast<std::size_t>(n)];
@@ -102,8 +112,44 @@ void CycleDecoder::setSpeed(double speed) {
     if (shape_ == Shape::Sine && !templates_.empty()) restartSums();
 }
 
+void CycleDecoder::leap() {
+    double nominal = 0, heard = 0;
+    int cycles = 0;
+    for (std::int64_t at = t_ - 1; at > std::max(decided_, t_ - kLeapStretch);) {
+        const auto i = static_cast<std::size_t>(at) % kHistory;
+        if (score_[i] == kNegative || back_[i] == 0) {
+            --at;
+            continue;
+        }
+        const int n = back_[i] & ~kOneFlag;
+        nominal += (back_[i] & kOneFlag) ? period(kOneHz, 1) : period(kZeroHz, 1);
+        heard += n;
+        ++cycles;
+        at -= n;
+    }
+    if (cycles < kLeastLeapCycles || heard <= 0) return;
+    const double speed = nominal / heard;
+    if (std::abs(speed / speed_ - 1) <= kLeap) return;
+    setSpeed(speed);
+    // Every position after the stretch's start scored again, with the lengths allowed now.
+    const std::int64_t from = std::max(decided_, t_ - kLeapStretch), until = t_;
+    for (std::int64_t p = from + 1; p < until; ++p) {
+        score_[static_cast<std::size_t>(p) % kHistory] = kNegative;
+        back_[static_cast<std::size_t>(p) % kHistory] = 0;
+    }
+    t_ = from + 1;
+    restartSums();
+    rescoring_ = true;
+    advance(until);
+    rescoring_ = false;
+}
+
 void CycleDecoder::advance(std::int64_t until) {
     for (; t_ < until; ++t_) {
+        if (follow_ == Follow::Leaps && !rescoring_ && t_ - lastLeap_ >= kLeapEvery) {
+            lastLeap_ = t_;
+            leap();
+        }
         std::fill_n(&correlation(t_, 0), kLongest + 1, kNoCycle);
         double best[2] = {kNegative, kNegative};
         int length[2] = {0, 0};
@@ -136,8 +182,8 @@ void CycleDecoder::advance(std::int64_t until) {
         score_[i] = best[bit];
         back_[i] = static_cast<std::uint8_t>(length[bit] | (bit ? kOneFlag : 0));
         // Decided before the sums slide on: a new speed starts them afresh at this position.
-        if (t_ - lastDecision_ >= decideEvery_) {
-            decide(t_ - kDelay);
+        if (!rescoring_ && t_ - lastDecision_ >= decideEvery_) {
+            decide(t_ - (follow_ == Follow::Leaps ? kLeapDelay : kDelay));
             lastDecision_ = t_;
         }
         if (shape_ == Shape::Sine) {

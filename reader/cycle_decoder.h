@@ -46,6 +46,9 @@ public:
 
 private:
     void setSpeed(double speed);
+    // Following in leaps: where the cut not yet decided says the speed has moved far, cuts it
+    // again at the new speed.
+    void leap();
     void decide(std::int64_t upTo);
     float& correlation(std::int64_t end, int length) {
         return correlation_[(static_cast<std::size_t>(end) % kHistory) * (kLongest + 1) +
@@ -64,6 +67,7 @@ private:
     std::int64_t start_;
     float sign_;
     Shape shape_;
+    Follow follow_;
     std::int64_t decideEvery_;  // samples between two decisions
     double followOver_;         // cycles the speed is averaged over
     double width_;              // how far a cycle may be from its bit's length, as a part of it
@@ -76,6 +80,8 @@ private:
     std::int64_t t_;             // the next position scored
     std::int64_t decided_;       // where the last decided cycle ends
     std::int64_t lastDecision_;  // the position scored when the cut was last decided
+    std::int64_t lastLeap_;      // likewise, when the speed was last looked at for a leap
+    bool rescoring_ = false;     // scoring a stretch again after a leap
     std::array<double, kHistory> score_{};
     std::array<std::uint8_t, kHistory> back_{};  // the cycle's length, its top bit set for a 1
     // Each cycle's correlation, by the position it ends at and its length: what the backward

@@ -249,6 +249,10 @@ std::vector<Worse> worseRecordings() {
     d.wowHz = 0.05;  // 8 % over 20 s
     w.push_back({"speed_swings_8_percent_over_20_s", d, {}, std::nullopt, kLonger});
     d = {};
+    d.speedChanges = {{12.0, 1.12, 2.0}};
+    w.push_back({"sticking_reel_12_percent_for_2_s", d, {}, std::nullopt, kLonger});
+    d.speedChanges = {{7.0, 1.08, std::nullopt}};
+    w.push_back({"speed_steps_to_1_08", d, {}, std::nullopt, kLonger});
     d.speedChanges = {{11.0, 1.06, 3.0}};
     w.push_back({"sticking_reel_6_percent_for_3_s", d, {}, std::nullopt, kLonger});
     d = {};
@@ -361,11 +365,8 @@ TEST_P(HardRecording, IsNeverCalledWholeWrong) {
 std::vector<Worse> hardRecordings() {
     std::vector<Worse> w;
     Degradation d;
-    d.speedChanges = {{12.0, 1.12, 2.0}};  // its sectors 4 and 6 hold the steps
-    w.push_back({"sticking_reel_12_percent_for_2_s", d, {}, std::nullopt, kLonger});
-    d = {};
-    d.speedChanges = {{7.0, 1.08, std::nullopt}};
-    w.push_back({"speed_steps_to_1_08", d, {}, std::nullopt, kLonger});
+    d.speedChanges = {{12.0, 1.2, 1.0}};
+    w.push_back({"sticking_reel_20_percent_for_1_s", d, {}, std::nullopt, kLonger});
     d = noise(9, false, 11);
     d.speed = 0.8;
     d.wow = 0.02;
