@@ -489,21 +489,24 @@ TEST(Dropouts, ADataBlockFarAfterAHeaderBlockIsAnotherFiles) {
 }
 
 // The sound formats people keep tapes in, told by their first bytes; a tape is none of them.
+// The format of the bytes of a literal, its zero bytes included.
+template <std::size_t N>
+std::string formatOf(const char (&first)[N]) {
+    const std::vector<std::uint8_t> b(first, first + N - 1);
+    return recordingFormat(b).value_or("none");
+}
+
 TEST(RecordingFormat, IsToldByTheFirstBytes) {
-    const auto format = [](std::string_view first) {
-        const std::vector<std::uint8_t> b(first.begin(), first.end());
-        return recordingFormat(b).value_or("none");
-    };
-    EXPECT_EQ(format(std::string_view("RIFF\0\0\0\0WAVEfmt ", 16)), "WAV");
-    EXPECT_EQ(format("fLaC"), "FLAC");
-    EXPECT_EQ(format("ID3\x03"), "MP3");
-    EXPECT_EQ(format("\xFF\xFB\x90\x64"), "MP3");
-    EXPECT_EQ(format(std::string_view("OggS\0\x02\0\0\0\0\0\0\0\0\x01vorbis", 35)), "Ogg Vorbis");
-    EXPECT_EQ(format("OggS....OpusHead"), "Ogg Opus");
-    EXPECT_EQ(format(std::string_view("FORM\0\0\0\0AIFF", 12)), "AIFF");
-    EXPECT_EQ(format(std::string_view("\0\0\0 ftypM4A ", 12)), "MP4/M4A");
-    EXPECT_EQ(format(std::string_view("\x11\0\x07\0\x20", 5)), "none");
-    EXPECT_EQ(format(std::string_view("RIFF\0\0\0\0AVI ", 12)), "none");
+    EXPECT_EQ(formatOf("RIFF\0\0\0\0WAVEfmt "), "WAV");
+    EXPECT_EQ(formatOf("fLaC"), "FLAC");
+    EXPECT_EQ(formatOf("ID3\x03"), "MP3");
+    EXPECT_EQ(formatOf("\xFF\xFB\x90\x64"), "MP3");
+    EXPECT_EQ(formatOf("OggS\0\x02\0\0\0\0\0\0\0\0\x01vorbis"), "Ogg Vorbis");
+    EXPECT_EQ(formatOf("OggS....OpusHead"), "Ogg Opus");
+    EXPECT_EQ(formatOf("FORM\0\0\0\0AIFF"), "AIFF");
+    EXPECT_EQ(formatOf("\0\0\0 ftypM4A "), "MP4/M4A");
+    EXPECT_EQ(formatOf("\x11\0\x07\0\x20"), "none");
+    EXPECT_EQ(formatOf("RIFF\0\0\0\0AVI "), "none");
 }
 
 // A file of one data sector and a header, each read as `how`.
