@@ -5,6 +5,7 @@
 #include <random>
 #include <string_view>
 
+#include "file_hash.h"
 #include "name_order.h"
 
 namespace vorlind {
@@ -74,15 +75,21 @@ void OutputFolder::removeLeftovers() {
 }
 
 bool OutputFolder::wroteThere(const NativeName& name) {
-    if (written_.empty()) return false;
+    if (ids_.empty()) return false;
     try {
         OpenFile there(fs_, name, FileSystem::Access::Read, held_);
         const FileStatus st = there.status();
-        const std::string folded = foldedName(name);
-        return std::any_of(written_.begin(), written_.end(), [&](const Written& w) {
-            return w.id == st.id ||
-                   (w.folded == folded && w.length == st.length && w.modified == st.modified);
-        });
+        if (ids_.contains({st.id.volume, st.id.index})) return true;
+        const auto [first, last] = byName_.equal_range(foldedName(name));
+        for (auto w = first; w != last; ++w) {
+            if (w->second.length != st.length) continue;
+            // Another name for a file of this run's, or a file of the very same bytes: either
+            // way one not to write over.
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.length));
+            if (there.readAt(0, bytes) == bytes.size() && fileHash(bytes) == w->second.hash)
+                return true;
+        }
+        return false;
     } catch (const RunError&) {
         return false;  // nothing there, or nothing of this run's
     }
@@ -121,8 +128,10 @@ void OutputFolder::write(const NativeName& name, std::span<const std::uint8_t> b
     }
     try {
         OpenFile written(fs_, name, FileSystem::Access::Read, held_);
-        const FileStatus st = written.status();
-        written_.push_back({st.id, foldedName(name), st.length, st.modified});
+        const FileId id = written.status().id;
+        ids_.insert({id.volume, id.index});
+        byName_.emplace(foldedName(name),
+                        Written{static_cast<std::int64_t>(bytes.size()), fileHash(bytes)});
     } catch (const RunError&) {
         // Written, and gone or unreadable at once: nothing of it to guard.
     }

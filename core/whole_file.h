@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -53,18 +56,18 @@ private:
     bool wroteThere(const NativeName& name);
     void removeLeftovers();
 
-    // A file this run wrote, as it stood once written: which file, and what a case-blind file
-    // system that numbers its files by name (FUSE ones do) still tells it by.
+    // The files this run wrote: which files, and what a case-blind file system that numbers its
+    // files by name (FUSE ones do) still tells them by: the name folded, the length and the
+    // bytes' hash (their time is no help there: cached and rounded by turns).
     struct Written {
-        FileId id;
-        std::string folded;  // foldedName of its name
-        std::int64_t length = 0, modified = 0;
+        std::int64_t length = 0;
+        std::string hash;  // fileHash of its bytes
     };
-
     FileSystem& fs_;
     NativeName path_;
     FolderHandle held_;
-    std::vector<Written> written_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ids_;  // volume and index
+    std::unordered_multimap<std::string, Written> byName_;   // by foldedName
 };
 
 }  // namespace vorlind
