@@ -166,7 +166,7 @@ NativeName recordingBase(const NativeName& recording) {
 std::vector<NativeName> casBases(const NativeName& recording, const reader::Recording& r) {
     const NativeName base = recordingBase(recording);
     std::vector<NativeName> names;
-    std::unordered_set<NativeName> taken;  // by pathKey: one name in any letter case
+    std::unordered_set<NativeName> taken;  // by pathKey: as the platform compares names
     for (std::size_t i = 0; i < r.files.size(); ++i) {
         const reader::TapeFileRead& f = r.files[i];
         std::optional<std::string> named;
