@@ -25,7 +25,7 @@ public:
           found_(found),
           output_(output),
           walk_(
-              fs, o.recursive, kTapeExtension,
+              fs, o.recursive, kTapeExtensions,
               [this](FoundFile f) {
                   file(f.held, f.name, std::move(f.native), std::move(f.shown));
               },

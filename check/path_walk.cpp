@@ -27,7 +27,7 @@ void PathWalk::heldFolder(FolderHandle parent, const NativeName& name, const Nat
 }
 
 void PathWalk::folder(FolderHandle held, const NativeName& native, const std::string& shown) {
-    Listing listing = listDirectory(fs_, ".", recursive_, held, extension_);
+    Listing listing = listDirectory(fs_, ".", recursive_, held, extensions_);
     const bool sameNames = native == shown;
     for (FileEntry& e : listing.entries) {
         // A name in UTF-8 shows as it is: its path is built once.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "file_system.h"
+#include "listing.h"
 
 namespace vorlind::check {
 
@@ -18,18 +19,18 @@ struct FoundFile {
     std::optional<std::string> shown;
 };
 
-// The files PATHs name, in order: a file as it is, a folder's files named with `extension` in
+// The files PATHs name, in order: a file as it is, a folder's files named with `extensions` in
 // the list's order, then (with `recursive`) its sub-folders'. Each folder is held open while its
 // files and sub-folders are taken, each opened in it, never by a path that could lead elsewhere
 // once the walk has begun. A folder that cannot be opened or read whole is told to `folderError`.
 class PathWalk {
 public:
-    PathWalk(FileSystem& fs, bool recursive, std::string_view extension,
+    PathWalk(FileSystem& fs, bool recursive, Extensions extensions,
              std::function<void(FoundFile)> file,
              std::function<void(const std::string& shown, int error)> folderError)
         : fs_(fs),
           recursive_(recursive),
-          extension_(extension),
+          extensions_(extensions),
           file_(std::move(file)),
           folderError_(std::move(folderError)) {}
 
@@ -42,7 +43,7 @@ private:
 
     FileSystem& fs_;
     bool recursive_;
-    std::string_view extension_;
+    Extensions extensions_;
     std::function<void(FoundFile)> file_;
     std::function<void(const std::string&, int)> folderError_;
 };

@@ -8,7 +8,7 @@
 #include "journal.h"
 #include "json.h"
 #include "path_walk.h"
-#include "recording_format.h"
+#include "decoded_recording.h"
 #include "report.h"
 #include "shown_name.h"
 #include "tape_reader.h"
@@ -19,7 +19,6 @@ namespace vorlind::check {
 
 namespace {
 
-constexpr std::string_view kRecordingExtension = ".wav";
 
 // A recording read through the folder it was found in.
 class FileSource : public reader::ByteSource {
@@ -33,6 +32,27 @@ public:
 private:
     OpenFile& file_;
     std::int64_t size_;
+};
+
+// Where a compressed recording is decoded to: a scratch file of the system's, made on the first
+// bytes (a WAV recording needs none) and gone once the recording is read.
+class ScratchFile : public reader::Scratch {
+public:
+    explicit ScratchFile(FileSystem& fs) : fs_(fs) {}
+    std::int64_t size() override { return size_; }
+    std::size_t readAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+        return file_ ? file_->readAt(offset, out) : 0;
+    }
+    void append(std::span<const std::uint8_t> bytes) override {
+        if (!file_) file_.emplace(fs_, fs_.scratch());
+        file_->writeAt(size_, bytes);
+        size_ += static_cast<std::int64_t>(bytes.size());
+    }
+
+private:
+    FileSystem& fs_;
+    std::optional<OpenFile> file_;
+    std::int64_t size_ = 0;
 };
 
 // The tape's own name as text: printable ASCII as it is, every other byte (the TVC's accented
@@ -147,15 +167,15 @@ std::string damage(const reader::TapeFileRead& f) {
     return s;
 }
 
-// The recording's bare name without ".wav" in any letter case.
+// The recording's bare name without ".wav" (".flac", ".mp3", ".ogg") in any letter case.
 NativeName recordingBase(const NativeName& recording) {
     const std::size_t cut = recording.find_last_of(kPathSeparators);
     NativeName base = cut == NativeName::npos ? recording : recording.substr(cut + 1);
-    if (base.size() > kRecordingExtension.size()) {
-        std::string suffix = base.substr(base.size() - kRecordingExtension.size());
-        for (char& c : suffix)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (suffix == kRecordingExtension) base.resize(base.size() - kRecordingExtension.size());
+    for (const std::string_view extension : reader::kRecordingExtensions) {
+        if (isListedName(base, std::array{extension})) {
+            base.resize(base.size() - extension.size());
+            break;
+        }
     }
     return base;
 }
@@ -187,6 +207,9 @@ NativeName casName(const NativeName& base, bool damaged) {
     return base + (damaged ? ".damaged.cas" : ".cas");
 }
 
+// A compressed recording long enough that its decoding is shown going: about a minute of MP3.
+constexpr std::int64_t kLongCompressed = 1 << 20;
+
 class Reading {
 public:
     Reading(const Options& o, std::ostream& out, FileSystem& fs, OutputFolder& into)
@@ -198,22 +221,21 @@ public:
         try {
             OpenFile file(fs_, found.name, FileSystem::Access::Read, found.held);
             FileSource source(file);
-            const auto format = reader::readWavFormat(source);
-            if (const auto* why = std::get_if<std::string>(&format)) {
-                // A recording in a sound format of its own is told as one.
-                std::array<std::uint8_t, 80> first{};
-                const std::size_t got = source.readAt(0, first);
-                const auto other = reader::recordingFormat(std::span(first).first(got));
-                notRead(shown, found.native,
-                        other && *other != "WAV"
-                            ? "not a recording Vorlind reads (" + *other + "): convert it to WAV"
-                            : *why);
+            ScratchFile scratch(fs_);
+            Progress decoding(*this, "decoding", shown, source.size() > kLongCompressed);
+            const auto opened = reader::openRecording(
+                source, scratch, [&](double done) { decoding.show(done); });
+            decoding.clear();
+            if (const auto* why = std::get_if<std::string>(&opened)) {
+                notRead(shown, found.native, *why);
                 return;
             }
-            const auto& f = std::get<reader::WavFormat>(format);
-            Progress progress(*this, shown, f);
-            reader::Recording r =
-                reader::readRecording(source, f, [&](double done) { progress.show(done); });
+            const auto& samples = std::get<reader::RecordingSamples>(opened);
+            const reader::WavFormat& f = samples.format;
+            Progress progress(*this, "reading", shown,
+                              f.frames > static_cast<std::int64_t>(f.rate) * 60);
+            reader::Recording r = reader::readRecording(
+                *samples.source, f, [&](double done) { progress.show(done); });
             progress.clear();
             if (o_.merge) {
                 if (takes_.empty()) {
@@ -284,18 +306,15 @@ private:
     // How far a long recording is read, on one line that each step writes over.
     class Progress {
     public:
-        Progress(Reading& r, const std::string& shown, const reader::WavFormat& f)
-            : r_(r),
-              shown_(shown),
-              on_(r.o_.progress && !r.o_.json &&
-                  f.frames > static_cast<std::int64_t>(f.rate) * 60) {}
+        Progress(Reading& r, std::string doing, const std::string& shown, bool longOne)
+            : r_(r), doing_(std::move(doing)), shown_(shown), on_(r.o_.progress && !r.o_.json && longOne) {}
         void show(double done) {
             if (!on_) return;
             const int percent = static_cast<int>(done * 100);
             if (percent == shown_percent_) return;
             shown_percent_ = percent;
             const std::string line =
-                "reading " + terminalSafe(shown_) + ": " + std::to_string(percent) + "%";
+                doing_ + " " + terminalSafe(shown_) + ": " + std::to_string(percent) + "%";
             width_ = std::max(width_, line.size());
             r_.out_ << '\r' << line << std::flush;
         }
@@ -305,6 +324,7 @@ private:
 
     private:
         Reading& r_;
+        std::string doing_;
         std::string shown_;
         bool on_;
         int shown_percent_ = -1;
@@ -462,7 +482,8 @@ private:
 int readTapes(const Options& options, std::ostream& out, FileSystem& fs, OutputFolder& into) {
     Reading reading(options, out, fs, into);
     PathWalk walk(
-        fs, options.recursive, kRecordingExtension, [&](FoundFile f) { reading.recording(f); },
+        fs, options.recursive, reader::kRecordingExtensions,
+        [&](FoundFile f) { reading.recording(f); },
         [&](const std::string& shown, int number) { reading.folderError(shown, number); });
     for (const NativeName& p : options.paths) walk.path(p);
     if (options.merge) reading.finishMerge();

@@ -17,11 +17,14 @@ char lowerAscii(char c) {
 
 }  // namespace
 
-bool isListedName(std::string_view name, std::string_view extension) {
-    if (name.empty() || name.front() == '.' || name.size() <= extension.size()) return false;
-    const auto tail = name.substr(name.size() - extension.size());
-    return std::equal(tail.begin(), tail.end(), extension.begin(),
-                      [](char c, char e) { return lowerAscii(c) == e; });
+bool isListedName(std::string_view name, Extensions extensions) {
+    if (name.empty() || name.front() == '.') return false;
+    return std::any_of(extensions.begin(), extensions.end(), [&](std::string_view extension) {
+        if (name.size() <= extension.size()) return false;
+        const auto tail = name.substr(name.size() - extension.size());
+        return std::equal(tail.begin(), tail.end(), extension.begin(),
+                          [](char c, char e) { return lowerAscii(c) == e; });
+    });
 }
 
 std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
@@ -36,7 +39,7 @@ std::vector<FileEntry> makeFileList(std::vector<NativeName> names) {
 }
 
 Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders, FolderHandle folder,
-                      std::string_view extension) {
+                      Extensions extensions) {
     using Kind = DirectoryEntry::Kind;
     std::vector<NativeName> names;
     Listing listing;
@@ -46,7 +49,7 @@ Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders, 
         directory = fs.openDirectoryIn(folder, name);
         open = true;
         while (auto entry = fs.nextEntry(directory)) {
-            const bool listed = isListedName(entry->name, extension);
+            const bool listed = isListedName(entry->name, extensions);
             // Only what may be taken is looked at further: a link is followed, or a kind the
             // directory does not tell is asked for, only then.
             if (entry->kind == Kind::Follow && (listed || withFolders))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +23,13 @@ struct FileEntry {
 };
 
 inline constexpr std::string_view kTapeExtension = ".cas";
+// The names a file list takes, by how they end (in small letters): tapes, or recordings.
+using Extensions = std::span<const std::string_view>;
+inline constexpr std::array<std::string_view, 1> kTapeExtensions{kTapeExtension};
 
-// Whether a directory entry's name is one the file list takes: it ends in `extension` (".cas",
-// or ".wav" for recordings) in any letter case and is not hidden.
-bool isListedName(std::string_view name, std::string_view extension = kTapeExtension);
+// Whether a directory entry's name is one the file list takes: it ends in one of `extensions`
+// in any letter case and is not hidden.
+bool isListedName(std::string_view name, Extensions extensions = kTapeExtensions);
 
 // Builds the entries for the names taken, in the list's order: ascending by name, ignoring case.
 std::vector<FileEntry> makeFileList(std::vector<NativeName> names);
@@ -41,10 +46,10 @@ struct Listing {
 };
 
 // The regular files (or links to them) in a directory (`name` in `folder`) that the file list
-// takes (those named with `extension`), by their bare names; its sub-folders too when asked for.
+// takes (those named with `extensions`), by their bare names; its sub-folders too when asked for.
 Listing listDirectory(FileSystem& fs, const NativeName& name, bool withFolders,
                       FolderHandle folder = FileSystem::kWorkingFolder,
-                      std::string_view extension = kTapeExtension);
+                      Extensions extensions = kTapeExtensions);
 
 // The folder a window works in: held open from its start until the window goes, so that its
 // runs keep to that folder whatever it is renamed to; or, until held, the working folder itself.

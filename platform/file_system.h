@@ -138,6 +138,11 @@ public:
     // Removes a file of `folder` that no program has open from create (a run that was killed
     // left it); false, and nothing removed, where one does or it is not a plain file.
     virtual bool removeUnused(FolderHandle folder, const NativeName& name) = 0;
+
+    // A file of this program's own to write and read back, in the system's folder for
+    // temporary files: no other program finds it by a name, and it is gone once closed or once
+    // the program ends, however it ends. 61 for want of space, as a write.
+    virtual FileHandle scratch() = 0;
 };
 
 // The real file system of the platform this is built for.

@@ -321,6 +321,21 @@ public:
 
     void makeFolder(const NativeName& path) override { makeFolders(joinPath(path, ""), 0777); }
 
+    FileHandle scratch() override {
+        const char* env = std::getenv("TMPDIR");
+        const std::string folder = env && env[0] == '/' ? env : "/tmp";
+        // Nameless from the start where the file system can (O_TMPFILE); elsewhere named for as
+        // long as it takes to unlink it, readable by its owner alone.
+        int f = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (f < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            std::string name = folder + "/.vorlind-XXXXXX";
+            f = ::mkostemp(name.data(), O_CLOEXEC);
+            if (f >= 0) ::unlink(name.c_str());
+        }
+        if (f < 0) throw createError(errno);
+        return FileHandle{f};
+    }
+
     void rename(FolderHandle folder, const NativeName& from, const NativeName& to,
                 bool replace) override {
         const int dir = at(folder);

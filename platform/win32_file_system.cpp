@@ -351,6 +351,24 @@ public:
         return FileHandle{reinterpret_cast<std::intptr_t>(h)};
     }
 
+    FileHandle scratch() override {
+        wchar_t folder[MAX_PATH + 1];
+        wchar_t name[MAX_PATH + 1];
+        const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH) throw createError(::GetLastError());
+        if (!::GetTempFileNameW(folder, L"vor", 0, name)) throw createError(::GetLastError());
+        // Deleted by the system once the last handle goes, the program's end included.
+        HANDLE h = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            ::DeleteFileW(name);
+            throw createError(err);
+        }
+        return FileHandle{reinterpret_cast<std::intptr_t>(h)};
+    }
+
     void makeFolder(const NativeName& path) override {
         makeFolders(longPathForm(fullPath(widen(path))) + L"\\");
     }

@@ -19,10 +19,6 @@ std::string unsupported(const std::string& what) {
     return "unsupported WAV format (" + what + ")";
 }
 
-// The lowest and highest rates read: below 6 kHz the 2577 Hz tone of a 1 bit is gone.
-constexpr std::uint32_t kLowestRate = 6000;
-constexpr std::uint32_t kHighestRate = 384000;
-
 constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
 constexpr std::uint16_t kExtensible = 0xFFFE;

@@ -27,6 +27,10 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
+// The lowest and highest rates read: below 6 kHz the 2577 Hz tone of a 1 bit is gone.
+inline constexpr std::uint32_t kLowestRate = 6000;
+inline constexpr std::uint32_t kHighestRate = 384000;
+
 // The PCM a WAV file holds, as far as reading it needs.
 struct WavFormat {
     enum class Encoding { Unsigned8, Signed16, Signed24, Signed32, Float32, Float64 };

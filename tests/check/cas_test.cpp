@@ -71,16 +71,22 @@ TEST_F(Cas, ReadsEachRecordingOfAFolderIntoAFolderItMakes) {
     EXPECT_EQ(o.err, "");
 }
 
-// A recording in a sound format not read here is told by its format, and what to do.
+// A recording in a sound format not read here is told by its format, and what to do; one in a
+// format read here that cannot be decoded says so.
 TEST_F(Cas, ARecordingInAnotherFormatSaysWhichAndWhatToDo) {
-    writeFile("a.flac", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 34});
-    writeFile("b.mp3", Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0});
-    const Output o = run({"--cas", "out", "a.flac", "b.mp3"});
+    writeFile("a.aiff", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'A', 'I', 'F', 'F'});
+    writeFile("b.flac", Bytes{'f', 'L', 'a', 'C', 0, 0, 0, 34});
+    writeFile("c.mp3", Bytes{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0});
+    writeFile("d.ogg", Bytes{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0,
+                             0,   0,   0,   0,   0, 0, 1, 30, 1, 'v', 'o', 'r', 'b', 'i', 's'});
+    const Output o = run({"--cas", "out", "a.aiff", "b.flac", "c.mp3", "d.ogg"});
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.out,
-              "not read a.flac: not a recording Vorlind reads (FLAC): convert it to WAV\n"
-              "not read b.mp3: not a recording Vorlind reads (MP3): convert it to WAV\n"
-              "2 recordings: 0 files read, 2 not read\n");
+              "not read a.aiff: not a recording Vorlind reads (AIFF): convert it to WAV or FLAC\n"
+              "not read b.flac: damaged FLAC recording (cut short)\n"
+              "not read c.mp3: damaged MP3 recording (no MPEG audio frames)\n"
+              "not read d.ogg: damaged Ogg Vorbis recording (its headers cannot be read)\n"
+              "4 recordings: 0 files read, 4 not read\n");
 }
 
 TEST_F(Cas, EveryRecordingGivingItsFilesWholeIsStatusZero) {

@@ -101,6 +101,11 @@ bool FaultyFileSystem::removeUnused(FolderHandle folder, const NativeName& name)
     return real_.removeUnused(folder, name);
 }
 
+FileHandle FaultyFileSystem::scratch() {
+    count(Op::Scratch);
+    return real_.scratch();
+}
+
 std::optional<DirectoryEntry> FaultyFileSystem::nextEntry(ListingHandle directory) {
     count(Op::NextEntry);
     return real_.nextEntry(directory);

@@ -40,6 +40,7 @@ public:
         Lock,
         Rename,
         Remove,
+        Scratch,
     };
 
     // The nth call (from 1) of op throws RunError(number) instead of reaching the file system.
@@ -84,6 +85,7 @@ public:
                 bool replace) override;
     void remove(FolderHandle folder, const NativeName& name) override;
     bool removeUnused(FolderHandle folder, const NativeName& name) override;
+    FileHandle scratch() override;
 
 private:
     struct Fault {
