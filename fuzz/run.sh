@@ -50,6 +50,10 @@ samples=$(stat -c %s "$out/samples")
   printf '\x01\x00\x01\x00'; le32 6000; le32 6000; printf '\x01\x00\x08\x00data'; le32 "$samples"
   cat "$out/samples"; } > "$out/recording_fuzz/tones.wav"
 rm "$out/samples"
+# The same as FLAC, in frames of each kind the encoder makes, for the decoder of our own.
+if command -v flac >/dev/null; then
+    flac -s -f --lax -b 192 -l 12 -o "$out/recording_fuzz/tones.flac" "$out/recording_fuzz/tones.wav"
+fi
 
 for target in header_rules_fuzz one_file_fuzz journal_reader_fuzz recording_fuzz; do
     echo "== $target for $seconds s"

@@ -22,7 +22,7 @@ std::int16_t pcm16(float v) {
 }
 
 Opening decodeInto(SoundDecoder& decoder, Scratch& scratch, const std::string& format,
-                   const std::function<void(double)>& progress) {
+                   const std::function<void(double)>& progress, double mostSeconds) {
     const int rate = decoder.rate();
     if (rate < static_cast<int>(kLowestRate) || rate > static_cast<int>(kHighestRate))
         return "unsupported " + format + " recording (" + std::to_string(rate) + " Hz)";
@@ -31,7 +31,14 @@ Opening decodeInto(SoundDecoder& decoder, Scratch& scratch, const std::string& f
     std::vector<float> frames;
     std::vector<std::uint8_t> bytes;
     std::int64_t count = 0;
+    const auto most = static_cast<std::int64_t>(mostSeconds * rate);
     while (decoder.next(frames)) {
+        if (count > most) {
+            const auto hours = static_cast<long>(std::lround(mostSeconds / 3600));
+            return "damaged " + format + " recording (longer than " +
+                   (hours >= 1 ? std::to_string(hours) + " hours)"
+                               : std::to_string(std::lround(mostSeconds)) + " seconds)");
+        }
         const std::size_t n = frames.size() / static_cast<std::size_t>(channels);
         bytes.resize(n * static_cast<std::size_t>(kept * kSampleBytes));
         std::uint8_t* out = bytes.data();
@@ -60,7 +67,7 @@ Opening decodeInto(SoundDecoder& decoder, Scratch& scratch, const std::string& f
 }  // namespace
 
 Opening openRecording(ByteSource& source, Scratch& scratch,
-                      const std::function<void(double)>& progress) {
+                      const std::function<void(double)>& progress, double mostSeconds) {
     std::array<std::uint8_t, 80> first{};
     const std::size_t got = source.readAt(0, first);
     const auto format = recordingFormat(std::span(first).first(got));
@@ -80,7 +87,8 @@ Opening openRecording(ByteSource& source, Scratch& scratch,
         return std::get<std::string>(wav);
     }
     if (auto* why = std::get_if<std::string>(&opened)) return *why;
-    return decodeInto(*std::get<std::unique_ptr<SoundDecoder>>(opened), scratch, *format, progress);
+    return decodeInto(*std::get<std::unique_ptr<SoundDecoder>>(opened), scratch, *format, progress,
+                      mostSeconds);
 }
 
 }  // namespace vorlind::reader

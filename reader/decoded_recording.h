@@ -51,8 +51,12 @@ struct RecordingSamples {
 // Why a recording cannot be read: "not a WAV recording", "unsupported WAV format (...)",
 // "damaged FLAC recording (...)", "not a recording Vorlind reads (AIFF): convert it to WAV or
 // FLAC".
+// A compressed recording decodes to at most `mostSeconds` (a few bytes of FLAC can say minutes
+// of silence): "... recording (longer than 6 hours)" beyond.
 using Opening = std::variant<RecordingSamples, std::string>;
+inline constexpr double kMostSeconds = 6 * 3600;
 Opening openRecording(ByteSource& source, Scratch& scratch,
-                      const std::function<void(double)>& progress = {});
+                      const std::function<void(double)>& progress = {},
+                      double mostSeconds = kMostSeconds);
 
 }  // namespace vorlind::reader
