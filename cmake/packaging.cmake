@@ -9,7 +9,8 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME vorlind-${PROJECT_VERSION}-win64)
-    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/stb_vorbis-LICENSE.txt
+            DESTINATION .)
     # As Notepad reads it, the oldest too: CRLF line ends, and a byte order mark so that the
     # Hungarian letters are taken as UTF-8 and not as the code page's.
     set(readme ${PROJECT_SOURCE_DIR}/window/win32/README.txt)
