@@ -172,9 +172,7 @@ private:
 }  // namespace
 
 Opened openMp3(ByteSource& source) {
-    auto decoder = std::make_unique<AcmDecoder>(source);
-    if (std::string why = decoder->open(); !why.empty()) return why;
-    return std::unique_ptr<SoundDecoder>(std::move(decoder));
+    return openAs<AcmDecoder>(source);
 }
 
 }  // namespace vorlind::reader

@@ -109,9 +109,7 @@ private:
 }  // namespace
 
 Opened openMp3(ByteSource& source) {
-    auto decoder = std::make_unique<Mpg123Decoder>(source);
-    if (std::string why = decoder->open(); !why.empty()) return why;
-    return std::unique_ptr<SoundDecoder>(std::move(decoder));
+    return openAs<Mpg123Decoder>(source);
 }
 
 }  // namespace vorlind::reader

@@ -37,6 +37,15 @@ Opened openVorbis(ByteSource& source);
 // With the decoder the platform has: chosen by the build.
 Opened openMp3(ByteSource& source);
 
+// A decoder of the kind D on `source`, or what its open() said against it (a text, empty where
+// it opened).
+template <class D>
+Opened openAs(ByteSource& source) {
+    auto decoder = std::make_unique<D>(source);
+    if (std::string why = decoder->open(); !why.empty()) return why;
+    return std::unique_ptr<SoundDecoder>(std::move(decoder));
+}
+
 // The bytes of a source read in order, a stretch at a time, for decoders that take a stream.
 class SourceStream {
 public:

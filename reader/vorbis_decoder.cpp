@@ -99,9 +99,7 @@ private:
 }  // namespace
 
 Opened openVorbis(ByteSource& source) {
-    auto decoder = std::make_unique<VorbisDecoder>(source);
-    if (std::string why = decoder->open(); !why.empty()) return why;
-    return std::unique_ptr<SoundDecoder>(std::move(decoder));
+    return openAs<VorbisDecoder>(source);
 }
 
 }  // namespace vorlind::reader
