@@ -225,7 +225,7 @@ private:
         must[0] = 0x00;
         must[1] = 0x6A;
         must[2] = static_cast<std::uint8_t>(layout_.type);
-        must[3] = kBuffered;
+        must[3] = kProgramFileType;
         if (layout_.type == kHeaderBlockType)
             must[5] = 1;
         else if (expected_)
@@ -407,7 +407,7 @@ bool looksLikeBlock(const BlockBits& bits) {
                                    8 - std::popcount(static_cast<unsigned>(type)));
     const int wrong = std::popcount(static_cast<unsigned>(byteAt(bits, 0) ^ 0x00)) +
                       std::popcount(static_cast<unsigned>(byteAt(bits, 8) ^ 0x6A)) + typeWrong +
-                      std::popcount(static_cast<unsigned>(byteAt(bits, 24) ^ kBuffered));
+                      std::popcount(static_cast<unsigned>(byteAt(bits, 24) ^ kProgramFileType));
     return wrong <= 3;
 }
 

@@ -286,7 +286,7 @@ std::vector<std::uint8_t> casFile(const TapeFileRead& file) {
     const std::vector<std::uint8_t> program = file.program();
     const auto header = static_cast<std::size_t>(kHeaderSize);
     std::vector<std::uint8_t> cas(header + program.size(), 0);
-    cas[0] = kBuffered;
+    cas[0] = kProgramFileType;
     if (file.header)
         std::copy(file.header->program.begin(), file.header->program.end(),
                   cas.begin() + static_cast<std::ptrdiff_t>(header - file.header->program.size()));

@@ -19,8 +19,9 @@ inline constexpr int kSyncHz = 1359;
 // write protection (00: none), the number of sectors.
 inline constexpr std::uint8_t kHeaderBlockType = 0xFF;
 inline constexpr std::uint8_t kDataBlockType = 0x00;
-// A buffered tape's mark: byte 0 of its CAS file, byte 3 of each block header.
-inline constexpr std::uint8_t kBuffered = 0x11;
+// The type of a program file (the TVC's non-buffered form, 0x01 being the buffered one, which no
+// archive holds): byte 0 of its CAS file, byte 3 of each block header.
+inline constexpr std::uint8_t kProgramFileType = 0x11;
 
 // A sector holds 256 bytes at most, its size byte 0 meaning 256; a block's sector count is one
 // byte, so a program fills 255 sectors at most.

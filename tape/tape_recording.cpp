@@ -46,7 +46,7 @@ void appendBlock(std::vector<std::uint8_t>& out, std::uint8_t type,
                  const std::vector<std::span<const std::uint8_t>>& sectors, std::uint8_t first) {
     std::size_t crcFrom = out.size();
     const std::array<std::uint8_t, 6> header{
-        0x00, 0x6A, type, kBuffered, 0x00, static_cast<std::uint8_t>(sectors.size())};
+        0x00, 0x6A, type, kProgramFileType, 0x00, static_cast<std::uint8_t>(sectors.size())};
     out.insert(out.end(), header.begin(), header.end());
     for (std::size_t i = 0; i < sectors.size(); ++i) {
         out.push_back(static_cast<std::uint8_t>(first + i));
@@ -140,8 +140,8 @@ const char* notRecordableReason(NotRecordable why) {
             return "too long for a tape";
         case NotRecordable::NoProgram:
             return "no program after the header";
-        case NotRecordable::NotBuffered:
-            return "not a buffered tape (type 0x11): its form on tape is not supported";
+        case NotRecordable::NotProgramFile:
+            return "not a program file (type 0x11): its form on tape is not supported";
         case NotRecordable::TooManySectors:
             return "program longer than 65280 bytes: more than 255 sectors";
     }
@@ -155,7 +155,7 @@ std::variant<TapeProgram, NotRecordable> tapeProgram(std::span<const std::uint8_
     Header header{};
     std::copy_n(file.begin(), header.size(), header.begin());
     if (!isTapeFile(header, length)) return NotRecordable::NotATape;
-    if (header[kCasTypeOffset] != kBuffered) return NotRecordable::NotBuffered;
+    if (header[kCasTypeOffset] != kProgramFileType) return NotRecordable::NotProgramFile;
     const std::size_t after = file.size() - static_cast<std::size_t>(kHeaderSize);
     if (after == 0) return NotRecordable::NoProgram;
     const auto stated = static_cast<std::size_t>(programLength(sizeFields(header)));

@@ -29,7 +29,7 @@ enum class NotRecordable {
     TooShort,        // below 144 bytes
     TooLong,         // above 65679 bytes
     NoProgram,       // nothing after the header
-    NotBuffered,     // a tape of type 0x01, or a header of zeros: not recorded here
+    NotProgramFile,  // a tape of type 0x01, or a header of zeros: not recorded here
     TooManySectors,  // more than 255 sectors of 256 bytes
 };
 

@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused("HeaderOnly", tapeOf(144, 0), NotRecordable::NoProgram),
         refused("TooShort", Bytes(143, 0), NotRecordable::TooShort),
         refused("TooLong", tapeOf(65680, 1000), NotRecordable::TooLong),
-        refused("TypeOne", test::over(tapeOf(1144, 1000), 0, "\x01"), NotRecordable::NotBuffered),
-        refused("ZeroHeader", Bytes(1144, 0), NotRecordable::NotBuffered),
+        refused("TypeOne", test::over(tapeOf(1144, 1000), 0, "\x01"), NotRecordable::NotProgramFile),
+        refused("ZeroHeader", Bytes(1144, 0), NotRecordable::NotProgramFile),
         refused("NotATape", test::over(tapeOf(1144, 1000), 0, "PIC"), NotRecordable::NotATape)),
     test::CaseName());
 
