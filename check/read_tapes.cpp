@@ -4,11 +4,11 @@
 #include <array>
 #include <unordered_set>
 
+#include "decoded_recording.h"
 #include "errors.h"
 #include "journal.h"
 #include "json.h"
 #include "path_walk.h"
-#include "decoded_recording.h"
 #include "report.h"
 #include "shown_name.h"
 #include "tape_reader.h"
@@ -18,7 +18,6 @@
 namespace vorlind::check {
 
 namespace {
-
 
 // A recording read through the folder it was found in.
 class FileSource : public reader::ByteSource {
@@ -223,8 +222,8 @@ public:
             FileSource source(file);
             ScratchFile scratch(fs_);
             Progress decoding(*this, "decoding", shown, source.size() > kLongCompressed);
-            const auto opened = reader::openRecording(
-                source, scratch, [&](double done) { decoding.show(done); });
+            const auto opened =
+                reader::openRecording(source, scratch, [&](double done) { decoding.show(done); });
             decoding.clear();
             if (const auto* why = std::get_if<std::string>(&opened)) {
                 notRead(shown, found.native, *why);
@@ -234,8 +233,8 @@ public:
             const reader::WavFormat& f = samples.format;
             Progress progress(*this, "reading", shown,
                               f.frames > static_cast<std::int64_t>(f.rate) * 60);
-            reader::Recording r = reader::readRecording(
-                *samples.source, f, [&](double done) { progress.show(done); });
+            reader::Recording r = reader::readRecording(*samples.source, f,
+                                                        [&](double done) { progress.show(done); });
             progress.clear();
             if (o_.merge) {
                 if (takes_.empty()) {
@@ -307,7 +306,10 @@ private:
     class Progress {
     public:
         Progress(Reading& r, std::string doing, const std::string& shown, bool longOne)
-            : r_(r), doing_(std::move(doing)), shown_(shown), on_(r.o_.progress && !r.o_.json && longOne) {}
+            : r_(r),
+              doing_(std::move(doing)),
+              shown_(shown),
+              on_(r.o_.progress && !r.o_.json && longOne) {}
         void show(double done) {
             if (!on_) return;
             const int percent = static_cast<int>(done * 100);

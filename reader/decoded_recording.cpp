@@ -44,8 +44,8 @@ Opening decodeInto(SoundDecoder& decoder, Scratch& scratch, const std::string& f
         std::uint8_t* out = bytes.data();
         for (std::size_t i = 0; i < n; ++i)
             for (int c = 0; c < kept; ++c) {
-                const auto v = static_cast<std::uint16_t>(
-                    pcm16(frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]));
+                const auto v = static_cast<std::uint16_t>(pcm16(
+                    frames[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]));
                 *out++ = static_cast<std::uint8_t>(v & 0xFF);
                 *out++ = static_cast<std::uint8_t>(v >> 8);
             }

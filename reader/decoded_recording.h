@@ -15,7 +15,7 @@ namespace vorlind::reader {
 
 // How the names of recordings end, in small letters: what --cas takes from a folder.
 inline constexpr std::array<std::string_view, 4> kRecordingExtensions{".wav", ".flac", ".mp3",
-                                                                    ".ogg"};
+                                                                      ".ogg"};
 
 // Where a compressed recording is decoded to once, to be read back as often as the passes
 // need, like a WAV file's samples: a file on disk, not memory, so that a side of an hour takes

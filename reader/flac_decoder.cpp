@@ -104,7 +104,8 @@ std::uint8_t crc8(const std::uint8_t* p, std::size_t n) {
     std::uint8_t c = 0;
     for (std::size_t i = 0; i < n; ++i) {
         c ^= p[i];
-        for (int b = 0; b < 8; ++b) c = static_cast<std::uint8_t>((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
+        for (int b = 0; b < 8; ++b)
+            c = static_cast<std::uint8_t>((c & 0x80) ? (c << 1) ^ 0x07 : c << 1);
     }
     return c;
 }
@@ -232,17 +233,28 @@ private:
             }
         }
         if (blockCode == 0) throw BrokenFrame{};
-        if (blockCode == 1) h.block = 192;
-        else if (blockCode <= 5) h.block = 576 << (blockCode - 2);
-        else if (blockCode == 6) h.block = static_cast<int>(bits.read(8)) + 1;
-        else if (blockCode == 7) h.block = static_cast<int>(bits.read(16)) + 1;
-        else h.block = 256 << (blockCode - 8);
-        if (rateCode == 12) bits.read(8);
-        else if (rateCode == 13 || rateCode == 14) bits.read(16);
-        else if (rateCode == 15) throw BrokenFrame{};
-        if (h.assignment <= 7) h.channels = h.assignment + 1;
-        else if (h.assignment <= 10) h.channels = 2;
-        else throw BrokenFrame{};
+        if (blockCode == 1)
+            h.block = 192;
+        else if (blockCode <= 5)
+            h.block = 576 << (blockCode - 2);
+        else if (blockCode == 6)
+            h.block = static_cast<int>(bits.read(8)) + 1;
+        else if (blockCode == 7)
+            h.block = static_cast<int>(bits.read(16)) + 1;
+        else
+            h.block = 256 << (blockCode - 8);
+        if (rateCode == 12)
+            bits.read(8);
+        else if (rateCode == 13 || rateCode == 14)
+            bits.read(16);
+        else if (rateCode == 15)
+            throw BrokenFrame{};
+        if (h.assignment <= 7)
+            h.channels = h.assignment + 1;
+        else if (h.assignment <= 10)
+            h.channels = 2;
+        else
+            throw BrokenFrame{};
         static constexpr std::array<int, 8> kBits{0, 8, 12, 0, 16, 20, 24, 32};
         if (bitsCode == 3) throw BrokenFrame{};
         h.bits = bitsCode == 0 ? info_.bits : kBits[static_cast<std::size_t>(bitsCode)];
@@ -305,7 +317,8 @@ private:
     void silenceBefore(const FrameHeader& h, std::vector<float>& out) const {
         const std::uint64_t first = firstSample(h);
         if (first <= nextSample_) return;
-        const std::uint64_t most = (skippedBytes_ / 8 + 1) * static_cast<std::uint64_t>(info_.maxBlock);
+        const std::uint64_t most =
+            (skippedBytes_ / 8 + 1) * static_cast<std::uint64_t>(info_.maxBlock);
         const std::uint64_t gap = std::min(first - nextSample_, most);
         out.assign(static_cast<std::size_t>(gap) * static_cast<std::size_t>(h.channels), 0.0f);
     }
@@ -328,8 +341,8 @@ private:
             for (std::size_t i = 0; i < order; ++i) s[i] = bits.signedBits(size);
             residual(bits, order, s);
             for (std::size_t i = order; i < n; ++i) {
-                static constexpr std::array<std::array<std::int64_t, 4>, 5> kFixed{{
-                    {0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}}};
+                static constexpr std::array<std::array<std::int64_t, 4>, 5> kFixed{
+                    {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, -1, 0, 0}, {3, -3, 1, 0}, {4, -6, 4, -1}}};
                 std::int64_t p = 0;
                 for (std::size_t j = 0; j < order; ++j)
                     p = wrapAdd(p, wrapMul(kFixed[order][j], s[i - 1 - j]));
@@ -355,7 +368,8 @@ private:
             throw BrokenFrame{};
         }
         if (wasted > 0)
-            for (auto& v : s) v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << wasted);
+            for (auto& v : s)
+                v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) << wasted);
     }
 
     static void residual(Bits& bits, std::size_t order, std::vector<std::int64_t>& s) {

@@ -34,11 +34,15 @@ std::optional<FrameFacts> layer3Frame(const std::uint8_t* b) {
     const int rateIndex = (b[2] >> 2) & 3;
     if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
         return std::nullopt;
-    static constexpr std::array<int, 15> kMpeg1{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-    static constexpr std::array<int, 15> kMpeg2{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static constexpr std::array<int, 15> kMpeg1{0,   32,  40,  48,  56,  64,  80, 96,
+                                                112, 128, 160, 192, 224, 256, 320};
+    static constexpr std::array<int, 15> kMpeg2{0,  8,  16, 24,  32,  40,  48, 56,
+                                                64, 80, 96, 112, 128, 144, 160};
     static constexpr std::array<int, 3> kRates{44100, 48000, 32000};
     FrameFacts f;
-    f.rate = kRates[static_cast<std::size_t>(rateIndex)] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    f.rate = kRates[static_cast<std::size_t>(rateIndex)] >> (version == 3   ? 0
+                                                             : version == 2 ? 1
+                                                                            : 2);
     f.channels = (b[3] >> 6) == 3 ? 1 : 2;
     const int kbps = (version == 3 ? kMpeg1 : kMpeg2)[static_cast<std::size_t>(bitrateIndex)];
     const int perFrame = version == 3 ? 144 : 72;
@@ -83,7 +87,8 @@ public:
         mp3.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
         mp3.wfx.nChannels = static_cast<WORD>(channels_);
         mp3.wfx.nSamplesPerSec = static_cast<DWORD>(rate_);
-        mp3.wfx.nAvgBytesPerSec = static_cast<DWORD>(facts->bytes) * static_cast<DWORD>(rate_) / 1152;
+        mp3.wfx.nAvgBytesPerSec =
+            static_cast<DWORD>(facts->bytes) * static_cast<DWORD>(rate_) / 1152;
         mp3.wfx.nBlockAlign = 1;
         mp3.wfx.wBitsPerSample = 0;
         mp3.wfx.cbSize = MPEGLAYER3_WFX_EXTRA_BYTES;
@@ -105,7 +110,8 @@ public:
             return std::string(kDamaged) + " (the system has no MP3 decoder for it)";
         }
         DWORD outSize = 0;
-        if (::acmStreamSize(stream_, static_cast<DWORD>(kChunk), &outSize, ACM_STREAMSIZEF_SOURCE) != 0)
+        if (::acmStreamSize(stream_, static_cast<DWORD>(kChunk), &outSize,
+                            ACM_STREAMSIZEF_SOURCE) != 0)
             outSize = static_cast<DWORD>(kChunk * 128);
         in_.resize(kChunk);
         out_.resize(outSize);
@@ -125,8 +131,7 @@ public:
         while (out.empty()) {
             if (done_) return false;
             // The bytes the decoder left, then as many more as fit.
-            const std::size_t read =
-                source_.readAt(stream_at_, std::span(in_).subspan(held_));
+            const std::size_t read = source_.readAt(stream_at_, std::span(in_).subspan(held_));
             stream_at_ += static_cast<std::int64_t>(read);
             held_ += read;
             const bool last = read == 0;
@@ -134,7 +139,8 @@ public:
             header_.cbDstLengthUsed = 0;
             header_.cbSrcLengthUsed = 0;
             if (::acmStreamConvert(stream_, &header_,
-                                   last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN) != 0)
+                                   last ? ACM_STREAMCONVERTF_END : ACM_STREAMCONVERTF_BLOCKALIGN) !=
+                0)
                 return false;
             const std::size_t used = std::min<std::size_t>(header_.cbSrcLengthUsed, held_);
             std::copy(in_.begin() + static_cast<std::ptrdiff_t>(used),
@@ -155,7 +161,8 @@ public:
 
     double progress() const override {
         const std::int64_t size = source_.size();
-        return size > 0 ? std::min(1.0, static_cast<double>(stream_at_) / static_cast<double>(size)) : 1.0;
+        return size > 0 ? std::min(1.0, static_cast<double>(stream_at_) / static_cast<double>(size))
+                        : 1.0;
     }
 
 private:

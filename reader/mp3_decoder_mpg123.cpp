@@ -23,7 +23,8 @@ public:
     std::string open() {
         int error = MPG123_OK;
         h_ = mpg123_new(nullptr, &error);
-        if (!h_) return std::string(kDamaged) + " (no decoder: " + mpg123_plain_strerror(error) + ")";
+        if (!h_)
+            return std::string(kDamaged) + " (no decoder: " + mpg123_plain_strerror(error) + ")";
         // Its own warnings on a damaged stream would go to our standard error.
         mpg123_param(h_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
         mpg123_format_none(h_);

@@ -35,7 +35,8 @@ public:
                 const stb_vorbis_info info = stb_vorbis_get_info(v_);
                 rate_ = static_cast<int>(info.sample_rate);
                 channels_ = info.channels;
-                if (rate_ <= 0 || channels_ <= 0) return std::string(kDamaged) + " (no stream facts)";
+                if (rate_ <= 0 || channels_ <= 0)
+                    return std::string(kDamaged) + " (no stream facts)";
                 return {};
             }
             if (error != VORBIS_need_more_data || !more || ended_ || held() >= kMostHeld)
@@ -50,8 +51,8 @@ public:
             if (held() == 0 && !more) return false;
             int channels = 0, samples = 0;
             float** pcm = nullptr;
-            const int used = stb_vorbis_decode_frame_pushdata(
-                v_, here(), static_cast<int>(held()), &channels, &pcm, &samples);
+            const int used = stb_vorbis_decode_frame_pushdata(v_, here(), static_cast<int>(held()),
+                                                              &channels, &pcm, &samples);
             start_ += static_cast<std::size_t>(used);
             if (samples > 0 && channels == channels_) {
                 out.resize(static_cast<std::size_t>(samples) * static_cast<std::size_t>(channels));

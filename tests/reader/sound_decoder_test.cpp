@@ -1,5 +1,7 @@
 // The decoders of compressed recordings, against files the encoders Debian packages make (flac,
 // lame, oggenc): each test is skipped where its encoder is not installed.
+#include "sound_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "case_name.h"
 #include "decoded_recording.h"
 #include "degrade.h"
-#include "sound_decoder.h"
 #include "tape_reader.h"
 #include "tape_recording.h"
 #include "temp_dir.h"
@@ -96,8 +97,8 @@ TEST_P(FlacDecoding, GivesEverySampleExactly) {
     const FlacCase& c = GetParam();
     test::TempDir dir;
     const Bytes wav = test::wavFile(testSignal(c.channels), WavLayout{c.encoding, 44100, false});
-    const Bytes flac = encoded(
-        wav, std::string("flac -s -f ") + c.options + " -o out.flac in.wav", "out.flac");
+    const Bytes flac =
+        encoded(wav, std::string("flac -s -f ") + c.options + " -o out.flac in.wav", "out.flac");
     MemorySource source(flac);
     Opened opened = openFlac(source);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SoundDecoder>>(opened))
@@ -175,7 +176,8 @@ TEST_P(CompressedRecording, ReadsBackTheTape) {
     const Encoder& e = GetParam();
     if (!have(e.tool)) GTEST_SKIP() << e.tool << " is not installed";
     test::TempDir dir;
-    const Bytes tape = test::readFile(std::string(VORLIND_TEST_DATA) + "/sound-odd-length-RASZTER.CAS");
+    const Bytes tape =
+        test::readFile(std::string(VORLIND_TEST_DATA) + "/sound-odd-length-RASZTER.CAS");
     const TapeProgram program = std::get<TapeProgram>(tapeProgram(tape));
     const Bytes compressed = encoded(tapeRecording(program, false), e.command, e.out);
     MemorySource source(compressed);
@@ -191,11 +193,12 @@ TEST_P(CompressedRecording, ReadsBackTheTape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, CompressedRecording,
-    ::testing::Values(
-        Encoder{"flac", "flac", "flac -s -f -8 -o out.flac in.wav", "out.flac"},
-        Encoder{"mp3_64_kbps", "lame", "lame --quiet -b 64 in.wav out.mp3", "out.mp3"},
-        Encoder{"mp3_stereo_128_kbps", "lame", "lame --quiet -m s -b 128 in.wav out.mp3", "out.mp3"},
-        Encoder{"ogg_q3", "oggenc", "oggenc -Q -q 3 -o out.ogg in.wav", "out.ogg"}),
+    ::testing::Values(Encoder{"flac", "flac", "flac -s -f -8 -o out.flac in.wav", "out.flac"},
+                      Encoder{"mp3_64_kbps", "lame", "lame --quiet -b 64 in.wav out.mp3",
+                              "out.mp3"},
+                      Encoder{"mp3_stereo_128_kbps", "lame",
+                              "lame --quiet -m s -b 128 in.wav out.mp3", "out.mp3"},
+                      Encoder{"ogg_q3", "oggenc", "oggenc -Q -q 3 -o out.ogg in.wav", "out.ogg"}),
     test::CaseName());
 
 }  // namespace
