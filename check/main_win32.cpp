@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "arguments.h"
 #include "command.h"
-#include "command_line.h"
 #include "win32_console.h"
 #include "win32_names.h"
 #include "win32_wildcards.h"

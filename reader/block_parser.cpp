@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "band_signal.h"
-#include "tape_recording.h"
+#include "tape_format.h"
 
 namespace vorlind::reader {
 

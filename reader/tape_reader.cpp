@@ -6,6 +6,7 @@
 #include "denormals.h"
 #include "header.h"
 #include "tape_file.h"
+#include "tape_program.h"
 
 namespace vorlind::reader {
 
@@ -284,15 +285,8 @@ Recording readRecording(ByteSource& source, const WavFormat& format, const Progr
 
 std::vector<std::uint8_t> casFile(const TapeFileRead& file) {
     const std::vector<std::uint8_t> program = file.program();
-    const auto header = static_cast<std::size_t>(kHeaderSize);
-    std::vector<std::uint8_t> cas(header + program.size(), 0);
-    cas[0] = kProgramFileType;
-    if (file.header)
-        std::copy(file.header->program.begin(), file.header->program.end(),
-                  cas.begin() + static_cast<std::ptrdiff_t>(header - file.header->program.size()));
-    std::copy(program.begin(), program.end(), cas.begin() + static_cast<std::ptrdiff_t>(header));
-    putFields(cas, canonicalFields(static_cast<std::int64_t>(cas.size())));
-    return cas;
+    if (!file.header) return casFileOf({}, program);
+    return casFileOf(file.header->program, program);
 }
 
 }  // namespace vorlind::reader

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vorlind {
 
@@ -27,5 +28,8 @@ inline constexpr std::uint8_t kProgramFileType = 0x11;
 // byte, so a program fills 255 sectors at most.
 inline constexpr std::size_t kSectorBytes = 256;
 inline constexpr std::size_t kMostSectors = 255;
+
+// The TVC's tape checksum over bytes, bit by bit, least significant bit first.
+std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0);
 
 }  // namespace vorlind

@@ -21,11 +21,6 @@ namespace vorlind {
 
 namespace {
 
-// Offsets in the CAS file's 144-byte header (MAME: header[0x81], [0x82], [0x83], [0x84]).
-constexpr std::size_t kCasTypeOffset = 0;        // 0x11 buffered, 0x01 not
-constexpr std::size_t kProgramTypeOffset = 129;  // the program's type
-constexpr std::size_t kAutorunOffset = 132;
-
 // The lead tone before each block, and the cycles after it (both: 10240, 5120 and 5). The
 // silences: 0.5 s before the header block (MAME), 1 s before the data block and at the end
 // (both).
@@ -129,59 +124,6 @@ std::vector<std::uint8_t> wavFile(const std::vector<std::int16_t>& samples) {
 }
 
 }  // namespace
-
-const char* notRecordableReason(NotRecordable why) {
-    switch (why) {
-        case NotRecordable::NotATape:
-            return "not a tape";
-        case NotRecordable::TooShort:
-            return "too short for a tape header";
-        case NotRecordable::TooLong:
-            return "too long for a tape";
-        case NotRecordable::NoProgram:
-            return "no program after the header";
-        case NotRecordable::NotProgramFile:
-            return "not a program file (type 0x11): its form on tape is not supported";
-        case NotRecordable::TooManySectors:
-            return "program longer than 65280 bytes: more than 255 sectors";
-    }
-    return "";
-}
-
-std::variant<TapeProgram, NotRecordable> tapeProgram(std::span<const std::uint8_t> file) {
-    const auto length = static_cast<std::int64_t>(file.size());
-    if (length < kMinRepairableLength) return NotRecordable::TooShort;
-    if (length > kMaxRepairableLength) return NotRecordable::TooLong;
-    Header header{};
-    std::copy_n(file.begin(), header.size(), header.begin());
-    if (!isTapeFile(header, length)) return NotRecordable::NotATape;
-    if (header[kCasTypeOffset] != kProgramFileType) return NotRecordable::NotProgramFile;
-    const std::size_t after = file.size() - static_cast<std::size_t>(kHeaderSize);
-    if (after == 0) return NotRecordable::NoProgram;
-    const auto stated = static_cast<std::size_t>(programLength(sizeFields(header)));
-    const std::size_t n = stated >= 1 && stated <= after ? stated : after;
-    if (n > kMostSectors * kSectorBytes) return NotRecordable::TooManySectors;
-    TapeProgram p;
-    p.type = header[kProgramTypeOffset];
-    p.autorun = header[kAutorunOffset];
-    const auto from = file.begin() + kHeaderSize;
-    p.bytes.assign(from, from + static_cast<std::ptrdiff_t>(n));
-    return p;
-}
-
-std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
-    // CRC-16 with the polynomial x^16 + x^12 + x^5 + 1, fed one bit at a time, least
-    // significant first. MAME writes the same as an exclusive or with 0x0810 before the shift
-    // and the feedback bit added after it.
-    for (const std::uint8_t byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool feedback = (((byte >> bit) ^ (crc >> 15)) & 1) != 0;
-            crc = static_cast<std::uint16_t>(crc << 1);
-            if (feedback) crc ^= 0x1021;
-        }
-    }
-    return crc;
-}
 
 std::vector<std::uint8_t> headerBlock(const TapeProgram& p) {
     // The name with its length, then the program header: 00, the type, the length, the autorun

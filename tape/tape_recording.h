@@ -8,45 +8,15 @@
 
 #include "errors.h"
 #include "file_system.h"
+#include "tape_format.h"
+#include "tape_program.h"
 #include "whole_file.h"
 
 namespace vorlind {
 
-// What a CAS file puts on tape: its program's bytes and the two bytes of its header that the
-// tape's program header carries.
-struct TapeProgram {
-    std::uint8_t type = 0;     // the program's type, byte 129 of the file
-    std::uint8_t autorun = 0;  // byte 132
-    std::vector<std::uint8_t> bytes;
-    // The name on tape, in TVC characters (tvc_text.h): a CAS file keeps none, so it is the
-    // file's own name where one is recorded.
-    std::vector<std::uint8_t> name{' '};
-};
-
-// Why a file gets no recording.
-enum class NotRecordable {
-    NotATape,        // does not begin with a tape header
-    TooShort,        // below 144 bytes
-    TooLong,         // above 65679 bytes
-    NoProgram,       // nothing after the header
-    NotProgramFile,  // a tape of type 0x01, or a header of zeros: not recorded here
-    TooManySectors,  // more than 255 sectors of 256 bytes
-};
-
-// "not a tape", ...: a reason as the checker says it.
-const char* notRecordableReason(NotRecordable why);
-
-// The program a file puts on tape: the bytes after the 144-byte header, as many as the header's
-// program length where that is at least 1 and fits in the file (a file padded after its program
-// keeps the padding off the tape, as the TVC saved it), otherwise all of them.
-std::variant<TapeProgram, NotRecordable> tapeProgram(std::span<const std::uint8_t> file);
-
 // The bytes of the two blocks as the TVC writes them, each sector with its CRC.
 std::vector<std::uint8_t> headerBlock(const TapeProgram& program);
 std::vector<std::uint8_t> dataBlock(const TapeProgram& program);
-
-// The TVC's tape checksum over bytes, bit by bit, least significant bit first.
-std::uint16_t tapeCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0);
 
 // The whole recording as a WAV file: 44.1 kHz, 16-bit mono PCM, at half of full scale, or at
 // full scale when `loud`.

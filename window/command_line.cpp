@@ -65,12 +65,6 @@ bool startsWithChooser(const StartRequest& request, FileSystem& fs) {
     return here.entries.empty() && !here.error;
 }
 
-std::vector<std::string> windowsArguments(std::vector<std::string> args) {
-    for (std::string& a : args)
-        if (a == "/?") a = "--help";
-    return args;
-}
-
 std::string helpBoxText() {
     return "Vorlind repairs the size fields in the header of TVC tape files (.cas): every "
            "tape file of one folder, with one press of its button.\n"

@@ -38,8 +38,4 @@ std::string helpText();
 std::string helpBoxText();
 std::string versionText();
 
-// The arguments as a Windows program takes them: "/?" asks for the help, as with every Windows
-// command.
-std::vector<std::string> windowsArguments(std::vector<std::string> args);
-
 }  // namespace vorlind

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "case_name.h"
 #include "temp_dir.h"
 

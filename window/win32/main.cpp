@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "arguments.h"
 #include "command_line.h"
 #include "folder_chooser.h"
 #include "form1.h"
