@@ -197,8 +197,8 @@ TEST_F(Wav, OptionsThatNeedIt) {
 }
 
 #ifdef VORLIND_SAMPLES
-// The project's real tapes: every buffered one is recorded and reads back as its program bytes.
-TEST_F(Wav, EveryBufferedTapeOfTheSamples) {
+// The project's real tapes: every program file is recorded and reads back as its program bytes.
+TEST_F(Wav, EveryProgramFileOfTheSamples) {
     const Output out = run({"--wav", "out", VORLIND_SAMPLES});
     int recorded = 0;
     for (const auto& e : std::filesystem::directory_iterator(VORLIND_SAMPLES)) {
