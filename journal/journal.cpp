@@ -319,4 +319,24 @@ std::vector<JournalRecord> readJournal(
     return records;
 }
 
+void appendIdentity(std::string& out, const FileId& id) {
+    JsonObjectWriter json(out, JsonObjectWriter::Spacing::Spaced);
+    for (const IdentityField& f : identityFields()) json.unsignedNumber(f.name, id.*f.number);
+    json.close();
+}
+
+std::optional<FileId> identityFromJson(const JsonValue& value) {
+    const JsonObject* o = value.object();
+    if (!o) return std::nullopt;
+    FileId id;
+    for (const IdentityField& f : identityFields()) {
+        const auto field = o->find(f.name);
+        if (field == o->end()) return std::nullopt;
+        const auto n = field->second.unsignedInteger();
+        if (!n) return std::nullopt;
+        id.*f.number = *n;
+    }
+    return id;
+}
+
 }  // namespace vorlind

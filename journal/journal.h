@@ -25,15 +25,11 @@ void appendRecordLine(std::string& line, const JournalRecord& record);
 // length) is refused as firmly as a line that is not JSON.
 std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string& why);
 
-// The exact bytes of a name that is not text, as path_base64 holds them, and back: its bytes on
-// Linux, its UTF-16LE units on Windows.
-std::string exactNameBytes(const NativeName& name);
-std::optional<NativeName> nameFromExactBytes(std::string_view bytes);
 // A path as JSON reads it: "path", the readable text, and where the name is not text,
 // "path_base64", its exact bytes, which readers use.
 void writePath(JsonObjectWriter& json, const NativeName& path);
 
-// The record's identity as JSON, and back: what it holds differs by platform.
+// The record's identity as JSON, and back: the platform's identity fields.
 void appendIdentity(std::string& out, const FileId& id);
 std::optional<FileId> identityFromJson(const JsonValue& value);
 

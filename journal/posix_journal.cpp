@@ -30,33 +30,4 @@ NativeName journalPath() {
     return joinPath(home, ".local/state/vorlind/repairs.jsonl");
 }
 
-std::string exactNameBytes(const NativeName& name) {
-    return name;
-}
-
-std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
-    return NativeName(bytes);
-}
-
-// The device and the inode: what the write checks before it writes.
-void appendIdentity(std::string& out, const FileId& id) {
-    // As unsigned numbers: a device or inode number may use all 64 bits.
-    JsonObjectWriter(out, JsonObjectWriter::Spacing::Spaced)
-        .unsignedNumber("device", id.volume)
-        .unsignedNumber("inode", id.index)
-        .close();
-}
-
-std::optional<FileId> identityFromJson(const JsonValue& value) {
-    const JsonObject* o = value.object();
-    if (!o) return std::nullopt;
-    const auto device = o->find("device");
-    const auto inode = o->find("inode");
-    if (device == o->end() || inode == o->end()) return std::nullopt;
-    const auto d = device->second.unsignedInteger();
-    const auto i = inode->second.unsignedInteger();
-    if (!d || !i) return std::nullopt;
-    return FileId{*d, *i};
-}
-
 }  // namespace vorlind

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vorlind {
 
@@ -20,6 +21,20 @@ struct FileId {
 
     friend bool operator==(const FileId&, const FileId&) = default;
 };
+
+// The numbers that tell a file from every other as a record keeps them, each by its name: on
+// Linux the device and the inode; on Windows the file's index on its volume (the volume's serial
+// number is left out, as status() leaves it out).
+struct IdentityField {
+    const char* name;
+    std::uint64_t FileId::*number;
+};
+std::span<const IdentityField> identityFields();
+
+// The exact bytes of a name that is not text, and back: its bytes on Linux, its UTF-16LE units
+// on Windows (a name that is no valid UTF-16 keeps every unit).
+std::string exactNameBytes(const NativeName& name);
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes);
 
 struct FileStatus {
     FileId id;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -486,6 +487,21 @@ NativeName absolutePath(const NativeName& name) {
 
 std::filesystem::path nativePath(const NativeName& name) {
     return name;  // the bytes as they are
+}
+
+std::span<const IdentityField> identityFields() {
+    // As unsigned numbers: a device or inode number may use all 64 bits.
+    static constexpr std::array<IdentityField, 2> kFields{
+        {{"device", &FileId::volume}, {"inode", &FileId::index}}};
+    return kFields;
+}
+
+std::string exactNameBytes(const NativeName& name) {
+    return name;
+}
+
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
+    return NativeName(bytes);
 }
 
 }  // namespace vorlind

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <array>
+#include <optional>
+
+#include "file_system.h"
 #include "utf8.h"
 
 namespace vorlind {
@@ -62,6 +66,29 @@ std::wstring systemPath(std::string_view utf8) {
     if (wide.size() < MAX_PATH / 2 && wide.size() + ::GetCurrentDirectoryW(0, nullptr) < MAX_PATH)
         return wide;
     return longPathForm(fullPath(wide));
+}
+
+std::span<const IdentityField> identityFields() {
+    static constexpr std::array<IdentityField, 1> kFields{{{"index", &FileId::index}}};
+    return kFields;
+}
+
+std::string exactNameBytes(const NativeName& name) {
+    std::string bytes;
+    for (const wchar_t unit : widen(name)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+std::optional<NativeName> nameFromExactBytes(std::string_view bytes) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::wstring units;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        units += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return narrow(units);
 }
 
 }  // namespace vorlind
