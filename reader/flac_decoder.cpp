@@ -45,7 +45,8 @@ public:
     }
     std::uint32_t bit() {
         if (at_ >= size_ * 8) throw BrokenFrame{};
-        const std::uint32_t b = (data_[at_ >> 3] >> (7 - (at_ & 7))) & 1u;
+        const std::uint32_t byte = data_[at_ >> 3];
+        const std::uint32_t b = (byte >> (7 - (at_ & 7))) & 1u;
         ++at_;
         return b;
     }
