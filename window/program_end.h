@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "errors.h"
+#include "journal_port.h"
 #include "window_ports.h"
 
 namespace vorlind {
@@ -27,5 +29,16 @@ public:
 private:
     Terminate terminate_;
 };
+
+// Closing the window, in either toolkit: the run's records onto the disk, where a close came
+// between two files (nothing is asked, so a failure to do so cannot be told either), then the
+// program's end.
+inline void closeWindow(Journal& journal, EndingProgram& program) {
+    try {
+        journal.flush();
+    } catch (const RunError&) {
+    }
+    program.endNormally();
+}
 
 }  // namespace vorlind

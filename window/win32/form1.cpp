@@ -446,14 +446,8 @@ void Form1::offerCopy(LPARAM at) {
 }
 
 void Form1::Form_Unload() {
-    // The run's records onto the disk, where a close came between two files; nothing is asked,
-    // so a failure to do so cannot be told either.
-    try {
-        journal_.flush();
-    } catch (const RunError&) {
-    }
     closed_ = true;
-    program_.endNormally();
+    closeWindow(journal_, program_);
 }
 
 }  // namespace vorlind
