@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "ascii.h"
 #include "decoded_recording.h"
 #include "errors.h"
 #include "journal.h"
@@ -168,10 +169,9 @@ std::string damage(const reader::TapeFileRead& f) {
 
 // The recording's bare name without ".wav" (".flac", ".mp3", ".ogg") in any letter case.
 NativeName recordingBase(const NativeName& recording) {
-    const std::size_t cut = recording.find_last_of(kPathSeparators);
-    NativeName base = cut == NativeName::npos ? recording : recording.substr(cut + 1);
+    NativeName base = splitPath(recording).name;
     for (const std::string_view extension : reader::kRecordingExtensions) {
-        if (isListedName(base, std::array{extension})) {
+        if (base.size() > extension.size() && endsWithAnyCase(base, extension)) {
             base.resize(base.size() - extension.size());
             break;
         }

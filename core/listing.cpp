@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ascii.h"
 #include "errors.h"
 #include "name_order.h"
 #include "shown_name.h"
 
 namespace vorlind {
 
-namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 bool isListedName(std::string_view name, Extensions extensions) {
     if (name.empty() || name.front() == '.') return false;
     return std::any_of(extensions.begin(), extensions.end(), [&](std::string_view extension) {
-        if (name.size() <= extension.size()) return false;
-        const auto tail = name.substr(name.size() - extension.size());
-        return std::equal(tail.begin(), tail.end(), extension.begin(),
-                          [](char c, char e) { return lowerAscii(c) == e; });
+        return name.size() > extension.size() && endsWithAnyCase(name, extension);
     });
 }
 

@@ -18,11 +18,9 @@ NativeName recordedPath(FileSystem& fs, FolderHandle folder, const NativeName& n
     if (folder != FileSystem::kWorkingFolder) return joinPath(fs.folderPath(folder), name);
     // A name from the working folder may be a path of its own ("tapes/AS.CAS", "../x.cas"):
     // its folder is named where it is, as the system names it.
-    const std::size_t cut = name.find_last_of(kPathSeparators);
-    const NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
+    const auto [parent, base] = splitPath(name);
     if (base.empty() || base == "." || base == "..") return absolutePath(name);
-    const HeldFolder held(fs, FileSystem::kWorkingFolder,
-                          cut == NativeName::npos ? NativeName(".") : name.substr(0, cut + 1));
+    const HeldFolder held(fs, FileSystem::kWorkingFolder, parent.empty() ? NativeName(".") : parent);
     return joinPath(fs.folderPath(held.handle()), base);
 }
 

@@ -11,15 +11,6 @@ namespace vorlind {
 
 namespace {
 
-// The folder part of a full path and its last name.
-std::pair<NativeName, NativeName> splitLast(const NativeName& path) {
-    const std::size_t cut = path.find_last_of(kPathSeparators);
-    if (cut == NativeName::npos) return {NativeName(), path};
-    // The root keeps its separator ("/", "C:\").
-    const std::size_t folderEnd = cut + 1 <= rootLength(path) ? cut + 1 : cut;
-    return {path.substr(0, folderEnd), path.substr(cut + 1)};
-}
-
 // Where the folder a person named is now, resolved through a handle; nothing when it cannot
 // be held.
 std::optional<NativeName> heldFolderPath(FileSystem& fs, const NativeName& path) {
@@ -78,7 +69,7 @@ std::vector<NativeName> JournalIndex::pathsNamed(FileSystem& fs, const NativeNam
         return named;
     }
     // A file, or a path that is gone: its folder resolved where it can be held.
-    auto [folder, name] = splitLast(path);
+    auto [folder, name] = splitPath(path);
     const auto held = heldFolderPath(fs, folder.empty() ? NativeName(".") : folder);
     const NativeName full = held && !name.empty() && name != "." && name != ".."
                                 ? joinPath(*held, name)
@@ -122,7 +113,7 @@ Undone undoRepair(FileSystem& fs, Journal& journal, const JournalRecord& repair)
 
 Undone undoRepair(FileSystem& fs, Journal& journal, const JournalRecord& repair,
                   FolderWalk& folders) {
-    const auto [folderPath, name] = splitLast(repair.path);
+    const auto [folderPath, name] = splitPath(repair.path);
     std::optional<OpenFile> file;
     FileStatus now;
     try {

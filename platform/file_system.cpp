@@ -43,4 +43,11 @@ bool isNormalPath(const NativeName& path) {
     }
 }
 
+SplitPath splitPath(const NativeName& path) {
+    const std::size_t cut = path.find_last_of(kPathSeparators);
+    if (cut == NativeName::npos) return {NativeName(), path};
+    const std::size_t folderEnd = cut + 1 <= rootLength(path) ? cut + 1 : cut;
+    return {path.substr(0, folderEnd), path.substr(cut + 1)};
+}
+
 }  // namespace vorlind

@@ -168,6 +168,14 @@ FileSystem& platformFileSystem();
 extern const char kPathSeparator;
 extern const char* const kPathSeparators;
 
+// A path's folder part and its last name: "tapes/AS.CAS" is "tapes" and "AS.CAS"; the root keeps
+// its separator ("/", "C:\\"); a bare name has no folder part ("").
+struct SplitPath {
+    NativeName folder;
+    NativeName name;
+};
+SplitPath splitPath(const NativeName& path);
+
 // The path of an entry of a directory: the directory's path and the entry's name.
 NativeName joinPath(const NativeName& directory, const NativeName& name);
 

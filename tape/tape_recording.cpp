@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii.h"
 #include "errors.h"
 #include "header.h"
+#include "listing.h"
 #include "tape_format.h"
 #include "tvc_text.h"
 #include "whole_file.h"
@@ -200,14 +202,9 @@ std::variant<Recorded, NotRecordable> recordTape(FileSystem& fs, const NativeNam
 }
 
 NativeName wavName(const NativeName& name) {
-    const std::size_t cut = name.find_last_of(kPathSeparators);
-    NativeName base = cut == NativeName::npos ? name : name.substr(cut + 1);
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (base.size() > 4) {
-        std::string suffix = base.substr(base.size() - 4);
-        std::transform(suffix.begin(), suffix.end(), suffix.begin(), lower);
-        if (suffix == ".cas") base.resize(base.size() - 4);
-    }
+    NativeName base = splitPath(name).name;
+    if (base.size() > kTapeExtension.size() && endsWithAnyCase(base, kTapeExtension))
+        base.resize(base.size() - kTapeExtension.size());
     return base + ".wav";
 }
 

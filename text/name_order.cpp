@@ -1,5 +1,7 @@
 #include "name_order.h"
 
+#include "ascii.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -9,10 +11,6 @@
 namespace vorlind {
 
 namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 struct LetterFold {
     char32_t letter, bare;
