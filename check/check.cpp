@@ -29,16 +29,19 @@ public:
               [this](FoundFile f) {
                   file(f.held, f.name, std::move(f.native), std::move(f.shown));
               },
-              [this](const std::string& shown, int number) { folderError(shown, number); }) {}
+              [this](const NativeName& native, const std::string& shown, int number) {
+                  folderError(native, shown, number);
+              }) {}
 
     void path(const NativeName& p) { walk_.path(p); }
 
 private:
     using Handle = FolderHandle;
 
-    void folderError(const std::string& shown, int number) {
+    void folderError(const NativeName& native, const std::string& shown, int number) {
         Row row;
         row.path = shown;
+        if (!isValidUtf8(native)) row.pathBase64 = toBase64(exactNameBytes(native));
         row.error = number;
         row.folder = true;
         found_(std::move(row));
@@ -116,13 +119,16 @@ private:
             // Two files of one name in different folders (or in another letter case, on a file
             // system blind to it) map to one WAV: --force replaces what was there before the
             // run, never what the run recorded itself.
+            row.recordError = kFileExists;
             row.notRecorded = errorText(kFileExists) + " (recorded in this run from another file)";
         } catch (const UnfinishedFile& e) {
+            row.recordError = e.number();
             row.notRecorded = errorText(e.number()) +
                               (e.removed() ? " (the unfinished recording was removed)"
                                            : " (an unfinished recording is left beside it, named "
                                              ".vorlind-*.part)");
         } catch (const RunError& e) {
+            row.recordError = e.number();
             row.notRecorded = errorText(e.number());
             if (e.number() == kFileExists) row.notRecorded += " (--force replaces it)";
         }

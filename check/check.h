@@ -57,6 +57,7 @@ struct Row {
     std::optional<std::string> wavBase64;  // as pathBase64, where the WAV's name is not text
     Recorded recorded;
     std::string notRecorded;
+    int recordError = 0;  // the error number where the recording failed (the file's was fine)
 };
 
 // What the output says of a row, in the order the summary counts them.

@@ -20,7 +20,7 @@ void PathWalk::heldFolder(FolderHandle parent, const NativeName& name, const Nat
     try {
         held.emplace(fs_, parent, name);
     } catch (const RunError& e) {
-        folderError_(shown, e.number());
+        folderError_(native, shown, e.number());
         return;
     }
     folder(held->handle(), native, shown);
@@ -38,7 +38,7 @@ void PathWalk::folder(FolderHandle held, const NativeName& native, const std::st
         }
     }
     // A folder read only in part is never passed as clean.
-    if (listing.error) folderError_(shown, *listing.error);
+    if (listing.error) folderError_(native, shown, *listing.error);
     for (const NativeName& sub : listing.folders)
         heldFolder(held, sub, joinPath(native, sub), joinPath(shown, shownName(sub)));
 }

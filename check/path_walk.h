@@ -27,7 +27,8 @@ class PathWalk {
 public:
     PathWalk(FileSystem& fs, bool recursive, Extensions extensions,
              std::function<void(FoundFile)> file,
-             std::function<void(const std::string& shown, int error)> folderError)
+             std::function<void(const NativeName& native, const std::string& shown, int error)>
+                 folderError)
         : fs_(fs),
           recursive_(recursive),
           extensions_(extensions),
@@ -45,7 +46,7 @@ private:
     bool recursive_;
     Extensions extensions_;
     std::function<void(FoundFile)> file_;
-    std::function<void(const std::string&, int)> folderError_;
+    std::function<void(const NativeName&, const std::string&, int)> folderError_;
 };
 
 }  // namespace vorlind::check

@@ -253,12 +253,12 @@ public:
         }
     }
 
-    void folderError(const std::string& shown, int number) {
+    void folderError(const NativeName& native, const std::string& shown, int number) {
         if (o_.json) {
             std::string s;
             JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-            json.string("recording", shown)
-                .string("state", "error")
+            writeName(json, "recording", native, shown);
+            json.string("state", "error")
                 .number("error", number)
                 .string("message", errorMeaning(number));
             json.close();
@@ -333,20 +333,13 @@ private:
         std::size_t width_ = 0;
     };
 
-    // The recording's path, and its exact bytes (UTF-16LE on Windows) where it is not text.
-    static void recordingPath(JsonObjectWriter& json, const std::string& shown,
-                              const NativeName& native) {
-        json.string("recording", shown);
-        if (!isValidUtf8(native)) json.string("recording_base64", toBase64(exactNameBytes(native)));
-    }
-
     void notRead(const std::string& shown, const NativeName& native, const std::string& why,
                  std::size_t takes = 1) {
         ++notRead_;
         if (o_.json) {
             std::string s;
             JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-            recordingPath(json, shown, native);
+            writeName(json, "recording", native, shown);
             if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
             json.string("state", "not-read").string("reason", why);
             json.close();
@@ -408,12 +401,11 @@ private:
             if (o_.json) {
                 std::string s;
                 JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-                recordingPath(json, shown, native);
+                writeName(json, "recording", native, shown);
                 if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
                 json.string("state", failure ? "error" : whole ? "read" : "damaged");
                 if (written) {
-                    json.string("cas", *written);
-                    if (!isValidUtf8(cas)) json.string("cas_base64", toBase64(exactNameBytes(cas)));
+                    writeName(json, "cas", cas, *written);
                     json.number("bytes", static_cast<std::int64_t>(bytes));
                 } else {
                     json.null("cas");
@@ -425,13 +417,8 @@ private:
                     json.null("tape_name");
                 }
                 if (f.sectors >= 0) json.number("sectors", f.sectors);
-                std::string list = "[";
-                for (const int k : f.wrongSectors()) {
-                    if (list.size() > 1) list += ',';
-                    list.append(std::to_string(k));
-                }
-                json.raw("unreadable_sectors", list.append("]"));
-                json.raw("header_block", f.header && f.headerRead.trusted() ? "true" : "false");
+                json.numbers("unreadable_sectors", f.wrongSectors());
+                json.boolean("header_block", f.header && f.headerRead.trusted());
                 if (const auto end = endsInSector(f); end && !whole)
                     json.number("recording_ends_in_sector", *end);
                 if (!whole) json.string("damage", damage(f));
@@ -486,7 +473,9 @@ int readTapes(const Options& options, std::ostream& out, FileSystem& fs, OutputF
     PathWalk walk(
         fs, options.recursive, reader::kRecordingExtensions,
         [&](FoundFile f) { reading.recording(f); },
-        [&](const std::string& shown, int number) { reading.folderError(shown, number); });
+        [&](const NativeName& native, const std::string& shown, int number) {
+            reading.folderError(native, shown, number);
+        });
     for (const NativeName& p : options.paths) walk.path(p);
     if (options.merge) reading.finishMerge();
     if (!options.json) out << reading.summary() << '\n';

@@ -142,7 +142,9 @@ std::string jsonLine(const Row& row) {
     }
     json.raw("before", jsonFields(row.before, row.length.value_or(kMaxRepairableLength)))
         .raw("after", jsonFields(row.after));
-    if (row.error != 0) json.number("error", row.error).string("message", errorMeaning(row.error));
+    // An error, the file's or its recording's, is told alike in every command.
+    if (const int error = row.error != 0 ? row.error : row.recordError; error != 0)
+        json.number("error", error).string("message", errorMeaning(error));
     if (row.wav) {
         json.string("wav", *row.wav);
         if (row.wavBase64) json.string("wav_base64", *row.wavBase64);

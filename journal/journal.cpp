@@ -56,11 +56,16 @@ std::optional<JournalRecord> refuse(std::string& why, const char* what) {
 
 }  // namespace
 
+void writeName(JsonObjectWriter& json, std::string_view key, const NativeName& native,
+               std::string_view shown) {
+    json.string(key, shown);
+    if (!isValidUtf8(native))
+        json.string(std::string(key) + "_base64", toBase64(exactNameBytes(native)));
+}
+
 void writePath(JsonObjectWriter& json, const NativeName& path) {
     // A name that is not text is shown as the window shows it, and kept exactly beside.
-    const bool text = isValidUtf8(path);
-    json.string("path", text ? path : shownName(path));
-    if (!text) json.string("path_base64", toBase64(exactNameBytes(path)));
+    writeName(json, "path", path, isValidUtf8(path) ? path : shownName(path));
 }
 
 std::string fieldsJson(const SizeFields& f) {

@@ -28,6 +28,9 @@ std::optional<JournalRecord> parseRecordLine(std::string_view line, std::string&
 // A path as JSON reads it: "path", the readable text, and where the name is not text,
 // "path_base64", its exact bytes, which readers use.
 void writePath(JsonObjectWriter& json, const NativeName& path);
+// Any name so: `key` with the name as `shown`, and `key`_base64 where the name is not text.
+void writeName(JsonObjectWriter& json, std::string_view key, const NativeName& native,
+               std::string_view shown);
 
 // The record's identity as JSON, and back: the platform's identity fields.
 void appendIdentity(std::string& out, const FileId& id);

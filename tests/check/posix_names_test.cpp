@@ -8,6 +8,7 @@
 #include "checker_run.h"
 #include "json.h"
 #include "temp_dir.h"
+#include "unprivileged_user.h"
 
 namespace vorlind::check {
 namespace {
@@ -93,6 +94,29 @@ TEST(WavNames, ThatAreNotTextAreGivenExactly) {
                            toBase64("out/J\xe1t\xe9k.wav") + "\""),
               std::string::npos)
         << out.out;
+}
+
+// A folder that cannot be read, whose name is not UTF-8, is named exactly in JSON too, in the
+// check's rows and in --cas's lines alike.
+TEST(FolderNames, ThatAreNotTextAreGivenExactlyWhereTheFolderFails) {
+    vorlind::test::TempDir dir;
+    std::filesystem::create_directory("J\xe1t\xe9k");
+    std::filesystem::permissions("J\xe1t\xe9k", std::filesystem::perms::none);
+    std::filesystem::create_directory("out");
+    std::filesystem::permissions("out", std::filesystem::perms::all);
+    vorlind::test::Output check, cas;
+    {
+        vorlind::test::AsUnprivilegedUser user;
+        check = vorlind::test::runChecker({"--json", "J\xe1t\xe9k"});
+        cas = vorlind::test::runChecker({"--json", "--cas", "out", "J\xe1t\xe9k"});
+    }
+    std::filesystem::permissions("J\xe1t\xe9k", std::filesystem::perms::owner_all);
+    EXPECT_NE(check.out.find("\"path_base64\":\"" + toBase64("J\xe1t\xe9k") + "\""),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(cas.out.find("\"recording_base64\":\"" + toBase64("J\xe1t\xe9k") + "\""),
+              std::string::npos)
+        << cas.out;
 }
 
 }  // namespace

@@ -75,6 +75,13 @@ TEST_F(Wav, KeepsAWavThereUnlessForced) {
               std::string::npos)
         << out.out;
     EXPECT_EQ(readFile("x.wav"), (Bytes{'o', 'l', 'd'}));
+    // In JSON the error is told as every command tells one, the reason kept beside it.
+    out = run({"--json", "--wav", ".", "x.cas"});
+    EXPECT_NE(out.out.find("\"error\":58,\"message\":\"file already exists\",\"wav\":null,"
+                           "\"not_recorded\":\"error 58: file already exists (--force replaces "
+                           "it)\""),
+              std::string::npos)
+        << out.out;
     out = run({"--wav", ".", "--force", "x.cas"});
     EXPECT_EQ(out.status, 0) << out.out;
     EXPECT_EQ(carried("x.wav").size(), 856u);

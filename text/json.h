@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +29,9 @@ public:
     JsonObjectWriter& string(std::string_view key, std::string_view utf8);
     JsonObjectWriter& number(std::string_view key, std::int64_t n);
     JsonObjectWriter& unsignedNumber(std::string_view key, std::uint64_t n);
+    JsonObjectWriter& boolean(std::string_view key, bool b) { return raw(key, b ? "true" : "false"); }
+    // An array of numbers, spaced as the object is.
+    JsonObjectWriter& numbers(std::string_view key, std::span<const int> values);
     // A value already written as JSON: an object, null.
     JsonObjectWriter& raw(std::string_view key, std::string_view json);
     JsonObjectWriter& null(std::string_view key) { return raw(key, "null"); }

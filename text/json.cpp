@@ -360,6 +360,17 @@ JsonObjectWriter& JsonObjectWriter::unsignedNumber(std::string_view k, std::uint
     return *this;
 }
 
+JsonObjectWriter& JsonObjectWriter::numbers(std::string_view k, std::span<const int> values) {
+    std::string& out = key(k);
+    out += '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) out.append(spacing_ == Spacing::Spaced ? ", " : ",");
+        out.append(std::to_string(values[i]));
+    }
+    out += ']';
+    return *this;
+}
+
 JsonObjectWriter& JsonObjectWriter::raw(std::string_view k, std::string_view json) {
     key(k).append(json);
     return *this;
