@@ -158,6 +158,18 @@ public:
 
     bool next(std::vector<float>& out) override {
         out.clear();
+        // Silence for frames lost, a stretch at a time, then the frame found after them.
+        if (silence_ > 0) {
+            const std::uint64_t n = std::min<std::uint64_t>(silence_, kSilenceStep);
+            out.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(channels_), 0.0f);
+            silence_ -= n;
+            return true;
+        }
+        if (!after_.empty()) {
+            out.swap(after_);
+            after_.clear();
+            return true;
+        }
         while (true) {
             fill();
             if (held() < 2) return false;
@@ -167,6 +179,10 @@ public:
             if (held() < 2) return false;
             try {
                 decodeFrame(out);
+                if (silence_ > 0) {
+                    out.swap(after_);
+                    return next(out);
+                }
                 return true;
             } catch (const BrokenFrame&) {
                 consume(1);  // look for the next frame after this sync
@@ -297,7 +313,7 @@ private:
                 b[i] = wrapAdd(mid, -side) >> 1;
             }
         }
-        silenceBefore(h, out);
+        silence_ = silenceBefore(h);
         const float scale = 1.0f / static_cast<float>(std::int64_t{1} << (h.bits - 1));
         const std::size_t had = out.size();
         out.resize(had + block * static_cast<std::size_t>(h.channels));
@@ -313,15 +329,16 @@ private:
         return h.variable ? h.number : h.number * static_cast<std::uint64_t>(info_.maxBlock);
     }
 
-    // Frames lost before this one come back as silence, so that what follows keeps its time;
-    // no more of it than the bytes skipped could have held.
-    void silenceBefore(const FrameHeader& h, std::vector<float>& out) const {
+    // The frames lost before this one come back as silence, so that what follows keeps its
+    // time: no more of it than the bytes skipped could have held, nor than a minute (a hostile
+    // frame number cannot fill a disk with zeros).
+    std::uint64_t silenceBefore(const FrameHeader& h) const {
         const std::uint64_t first = firstSample(h);
-        if (first <= nextSample_) return;
-        const std::uint64_t most =
+        if (first <= nextSample_) return 0;
+        const std::uint64_t held =
             (skippedBytes_ / 8 + 1) * static_cast<std::uint64_t>(info_.maxBlock);
-        const std::uint64_t gap = std::min(first - nextSample_, most);
-        out.assign(static_cast<std::size_t>(gap) * static_cast<std::size_t>(h.channels), 0.0f);
+        const std::uint64_t minute = 60 * static_cast<std::uint64_t>(info_.rate);
+        return std::min({first - nextSample_, held, minute});
     }
 
     static void subframe(Bits& bits, int size, std::vector<std::int64_t>& s) {
@@ -403,6 +420,9 @@ private:
     std::array<std::vector<std::int64_t>, kMaxChannels> channel_;
     std::uint64_t nextSample_ = 0;
     std::uint64_t skippedBytes_ = 0;
+    std::uint64_t silence_ = 0;  // frames of silence still to give
+    std::vector<float> after_;   // the frame that follows them
+    static constexpr std::uint64_t kSilenceStep = 65536;
 };
 
 }  // namespace

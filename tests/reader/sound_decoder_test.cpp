@@ -162,6 +162,70 @@ TEST(FlacDamage, LosesOnlyTheFramesHit) {
     EXPECT_TRUE(std::equal(head.begin(), head.end(), want.begin()));
 }
 
+// A FLAC stream built by hand: STREAMINFO (44.1 kHz, mono, 16 bits, blocks of 4096), then
+// frames of one constant sample each, numbered as given, `between` bytes of zeros before each.
+Bytes handMadeFlac(const std::vector<std::pair<std::uint64_t, std::size_t>>& frames) {
+    Bytes f{'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0, 0, 0};
+    const std::uint32_t rate = 44100;
+    f.push_back(static_cast<std::uint8_t>(rate >> 12));
+    f.push_back(static_cast<std::uint8_t>(rate >> 4));
+    f.push_back(static_cast<std::uint8_t>((rate & 0xF) << 4 | 0 << 1 | 0));  // mono, bits 16:
+    f.push_back(0xF0);                                                       // 15 = 16 - 1
+    f.insert(f.end(), 20, 0);  // the sample count and MD5, unknown
+    const auto crc8 = [](const Bytes& b, std::size_t from) {
+        std::uint8_t c = 0;
+        for (std::size_t i = from; i < b.size(); ++i) {
+            c ^= b[i];
+            for (int k = 0; k < 8; ++k)
+                c = static_cast<std::uint8_t>(c & 0x80 ? (c << 1) ^ 0x07 : c << 1);
+        }
+        return c;
+    };
+    const auto crc16 = [](const Bytes& b, std::size_t from) {
+        std::uint16_t c = 0;
+        for (std::size_t i = from; i < b.size(); ++i) {
+            c ^= static_cast<std::uint16_t>(b[i] << 8);
+            for (int k = 0; k < 8; ++k)
+                c = static_cast<std::uint16_t>(c & 0x8000 ? (c << 1) ^ 0x8005 : c << 1);
+        }
+        return c;
+    };
+    for (const auto& [number, between] : frames) {
+        f.insert(f.end(), between, 0);
+        const std::size_t start = f.size();
+        f.insert(f.end(), {0xFF, 0xF8, 0x70, 0x08});
+        // The number in the seven-byte form that holds 36 bits.
+        f.push_back(0xFE);
+        for (int k = 5; k >= 0; --k)
+            f.push_back(static_cast<std::uint8_t>(0x80 | ((number >> (6 * k)) & 0x3F)));
+        f.insert(f.end(), {0x0F, 0xFF});  // 4096 samples
+        f.push_back(crc8(f, start));
+        f.insert(f.end(), {0x00, 0x40, 0x00});  // a constant subframe: 0x4000
+        const std::uint16_t c = crc16(f, start);
+        f.insert(f.end(), {static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    }
+    return f;
+}
+
+// Frames lost come back as silence, so that what follows keeps its time, but never more than the
+// bytes between could have held, nor than a minute: a hostile frame number fills no disk.
+TEST(FlacDamage, SilenceForLostFramesIsBounded) {
+    struct Case {
+        std::size_t between;
+        std::size_t silence;
+    };
+    for (const Case c : {Case{0, 4096}, Case{80, 11 * 4096}, Case{200000, 60 * 44100}}) {
+        const Bytes flac = handMadeFlac({{0, 0}, {std::uint64_t{1} << 30, c.between}});
+        MemorySource source(flac);
+        auto d = std::get<std::unique_ptr<SoundDecoder>>(openFlac(source));
+        const std::vector<float> got = decodeAll(*d);
+        ASSERT_EQ(got.size(), 4096 + c.silence + 4096) << c.between;
+        EXPECT_EQ(got.front(), 0.5f);
+        EXPECT_EQ(got[4096], 0.0f);
+        EXPECT_EQ(got.back(), 0.5f);
+    }
+}
+
 // What the encoders make of a tape's recording reads back the tape, as the WAV does.
 struct Encoder {
     const char* name;
