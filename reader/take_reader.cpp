@@ -158,7 +158,8 @@ std::vector<BlockRead> readTake(ByteSource& source, const WavFormat& format, con
                                 Stretch stretch, const Progress& progress) {
     BandSignal signal(source, format, pass.mix, pass.band, stretch);
     const double offset = static_cast<double>(stretch.first) / format.rate;
-    SampleWindow window(signal);
+    BandSource band(signal);
+    SampleWindow window(band);
     LeadFinder finder(window, [&] {
         if (progress) progress(window.progress());
     });
