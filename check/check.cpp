@@ -17,7 +17,7 @@ namespace {
 
 class Walk {
 public:
-    Walk(FileSystem& fs, Journal& journal, const Options& o, const std::function<void(Row)>& found,
+    Walk(FileSystem& fs, Journal& journal, const CheckOptions& o, const std::function<void(Row)>& found,
          OutputFolder* output)
         : fs_(fs),
           journal_(journal),
@@ -68,7 +68,7 @@ private:
             }
             if (v.state == State::NeedsRepair) {
                 row.after = canonicalFields(length);
-                if (options_.mode == Options::Mode::Repair) {
+                if (options_.repair) {
                     // The very steps the window takes, checks included.
                     writeCanonical(fs_, journal_, name, checked, held);
                     row.repaired = true;
@@ -136,7 +136,7 @@ private:
 
     FileSystem& fs_;
     Journal& journal_;
-    const Options& options_;
+    const CheckOptions& options_;
     const std::function<void(Row)>& found_;
     OutputFolder* output_;  // where --wav records, held from the start
     PathWalk walk_;
@@ -205,7 +205,7 @@ const char* reasonName(Reason reason) {
     return nullptr;
 }
 
-void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
+void checkPaths(FileSystem& fs, Journal& journal, const CheckOptions& options,
                 const std::function<void(Row)>& found, OutputFolder* recordings) {
     Walk walk(fs, journal, options, found, recordings);
     for (const NativeName& p : options.paths) walk.path(p);

@@ -8,34 +8,11 @@
 
 #include "file_system.h"
 #include "header.h"
+#include "options.h"
 #include "tape_file.h"
 #include "tape_recording.h"
 
 namespace vorlind::check {
-
-struct Options {
-    // What the command does: one of these at a time.
-    enum class Mode {
-        Check,    // say what a repair would do
-        Repair,   // and do it
-        Undo,     // take back the newest repair of each file
-        History,  // show the journal's records
-    };
-    Mode mode = Mode::Check;
-    bool recursive = false;
-    bool json = false;
-    std::vector<NativeName> paths;
-    bool problems = false;  // list only the files that need repair or are in error
-    // --wav: each tape recorded as a WAV file in this folder, after the check (and repair).
-    std::optional<NativeName> wavFolder = std::nullopt;
-    bool force = false;  // replace a WAV (or with --cas, a CAS file) that is there
-    bool loud = false;   // at full scale
-    // --cas: the tape files on the recordings PATHs name written into this folder.
-    std::optional<NativeName> casFolder = std::nullopt;
-    bool merge = false;        // the recordings are takes of one tape
-    bool keepDamaged = false;  // write a damaged file too, its unreadable sectors as zeros
-    bool progress = false;     // the output is a terminal: show how far a long recording is read
-};
 
 // What was found of one file, or of a folder that could not be read whole.
 struct Row {
@@ -75,7 +52,7 @@ const char* reasonName(Reason reason);
 // come first, then its sub-folders. A journal that fails stops the walk: the file's row is handed
 // on with its error, then the JournalError is thrown. With `recordings`, each tape is recorded
 // there too (--wav).
-void checkPaths(FileSystem& fs, Journal& journal, const Options& options,
+void checkPaths(FileSystem& fs, Journal& journal, const CheckOptions& options,
                 const std::function<void(Row)>& found, OutputFolder* recordings = nullptr);
 
 // How many rows were found in each state.

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
+#include <variant>
 
 #include "check.h"
 #include "errors.h"
 #include "journal_commands.h"
+#include "options.h"
 #include "read_tapes.h"
 #include "report.h"
 #include "shown_name.h"
@@ -73,93 +76,27 @@ int usageError(std::ostream& err, const std::string& message) {
     return 2;
 }
 
-}  // namespace
-
-int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               FileSystem& fs, const NativeName& journalFile, bool progress) {
-    Options options;
-    bool optionsEnd = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
-            options.paths.push_back(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (a == "--help" || a == "-h") {
-            out << kUsage;
-            return 0;
-        } else if (a == "--version") {
-            out << "vorlind-check " << kVersion << '\n';
-            return 0;
-        } else if (a == "--recursive") {
-            options.recursive = true;
-        } else if (a == "--json") {
-            options.json = true;
-        } else if (a == "--repair" || a == "--undo" || a == "--history") {
-            const Options::Mode mode = a == "--repair" ? Options::Mode::Repair
-                                       : a == "--undo" ? Options::Mode::Undo
-                                                       : Options::Mode::History;
-            if (options.mode != Options::Mode::Check && options.mode != mode)
-                return usageError(err, "--repair, --undo and --history go one at a time");
-            options.mode = mode;
-        } else if (a == "--problems") {
-            options.problems = true;
-        } else if (a == "--wav") {
-            if (i + 1 == args.size() || args[i + 1].empty())
-                return usageError(err, "--wav needs an OUTDIR");
-            options.wavFolder = args[++i];
-        } else if (a == "--cas") {
-            if (i + 1 == args.size() || args[i + 1].empty())
-                return usageError(err, "--cas needs an OUTDIR");
-            options.casFolder = args[++i];
-        } else if (a == "--merge") {
-            options.merge = true;
-        } else if (a == "--keep-damaged") {
-            options.keepDamaged = true;
-        } else if (a == "--force") {
-            options.force = true;
-        } else if (a == "--loud") {
-            options.loud = true;
-        } else {
-            return usageError(err, "unknown option '" + terminalSafe(a) + "'");
-        }
+// The folder the recordings (or the tape files read back) go to, made before anything else;
+// false, said on `err`, where it cannot be.
+bool makeOutput(std::optional<OutputFolder>& output, FileSystem& fs, const NativeName& outdir,
+                std::ostream& err) {
+    try {
+        output.emplace(fs, outdir);
+        return true;
+    } catch (const RunError& e) {
+        err << "vorlind-check: cannot make the folder " << printable(outdir) << ": "
+            << errorText(e.number()) << '\n';
+        return false;
     }
-    if (options.loud && !options.wavFolder) return usageError(err, "--loud goes with --wav");
-    if (options.force && !options.wavFolder && !options.casFolder)
-        return usageError(err, "--force goes with --wav or --cas");
-    if ((options.merge || options.keepDamaged) && !options.casFolder)
-        return usageError(err, "--merge and --keep-damaged go with --cas");
-    if (options.casFolder &&
-        (options.wavFolder || options.problems || options.mode != Options::Mode::Check))
-        return usageError(err,
-                          "--cas goes alone, with --recursive, --json, --force, --merge "
-                          "and --keep-damaged");
-    const bool journalOnly =
-        options.mode == Options::Mode::Undo || options.mode == Options::Mode::History;
-    if (options.wavFolder && journalOnly)
-        return usageError(err, "--wav goes with the check or --repair");
-    FileJournal journal(fs, journalFile);
-    if (options.mode == Options::Mode::History)
-        return runHistory(options, out, err, fs, journal.path());
+}
+
+// The check (with --repair and --wav): a row a file, a table or JSON, the summary.
+int runCheck(CheckOptions options, std::ostream& out, std::ostream& err, FileSystem& fs,
+             FileJournal& journal) {
     // With no PATH, the folder it is run in, as the window works on the one it is started in.
     if (options.paths.empty()) options.paths.push_back(".");
-    if (options.mode == Options::Mode::Undo) return runUndo(options, out, err, fs, journal);
-    // The folder the recordings (or the tape files read back) go to, made before anything else.
     std::optional<OutputFolder> output;
-    if (const auto& outdir = options.casFolder ? options.casFolder : options.wavFolder) {
-        try {
-            output.emplace(fs, *outdir);
-        } catch (const RunError& e) {
-            err << "vorlind-check: cannot make the folder " << printable(*outdir) << ": "
-                << errorText(e.number()) << '\n';
-            return 2;
-        }
-    }
-    if (options.casFolder) {
-        options.progress = progress;
-        return readTapes(options, out, fs, *output);
-    }
-
+    if (options.wavFolder && !makeOutput(output, fs, *options.wavFolder, err)) return 2;
     Tally tally;
     if (!options.json && !options.wavFolder) out << tableHeading();
     const auto found = [&](Row row) {
@@ -191,6 +128,38 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!options.json) out << tableSummary(tally.summary());
     out.flush();
     return std::max(status, tally.exitStatus());
+}
+
+}  // namespace
+
+int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               FileSystem& fs, const NativeName& journalFile, bool progress) {
+    Invocation invocation = parseArguments(args);
+    if (std::holds_alternative<ShowHelp>(invocation)) {
+        out << kUsage;
+        return 0;
+    }
+    if (std::holds_alternative<ShowVersion>(invocation)) {
+        out << "vorlind-check " << kVersion << '\n';
+        return 0;
+    }
+    if (const auto* usage = std::get_if<UsageError>(&invocation))
+        return usageError(err, usage->message);
+    FileJournal journal(fs, journalFile);
+    if (const auto* history = std::get_if<HistoryOptions>(&invocation))
+        return runHistory(*history, out, err, fs, journal.path());
+    if (auto* undo = std::get_if<UndoOptions>(&invocation)) {
+        if (undo->paths.empty()) undo->paths.push_back(".");
+        return runUndo(*undo, out, err, fs, journal);
+    }
+    if (auto* cas = std::get_if<CasOptions>(&invocation)) {
+        if (cas->paths.empty()) cas->paths.push_back(".");
+        cas->progress = progress;
+        std::optional<OutputFolder> output;
+        if (!makeOutput(output, fs, cas->folder, err)) return 2;
+        return readTapes(*cas, out, fs, *output);
+    }
+    return runCheck(std::get<CheckOptions>(std::move(invocation)), out, err, fs, journal);
 }
 
 int finishOutput(int status, std::ostream& out, std::ostream& err) {

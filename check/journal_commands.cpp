@@ -39,7 +39,7 @@ const char* resultName(Result r) {
 }
 
 // The paths the command line names, in the order given, each once.
-std::vector<NativeName> namedPaths(FileSystem& fs, const Options& options,
+std::vector<NativeName> namedPaths(FileSystem& fs, const JournalOptions& options,
                                    const JournalIndex& index) {
     std::vector<NativeName> paths;
     std::unordered_set<NativeName> seen;
@@ -58,7 +58,7 @@ int journalFailure(std::ostream& err, const char* what, const NativeName& journa
     return 2;
 }
 
-int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
+int runUndo(const JournalOptions& options, std::ostream& out, std::ostream& err, FileSystem& fs,
             FileJournal& journal) {
     int status = 0;
     try {
@@ -128,7 +128,7 @@ int runUndo(const Options& options, std::ostream& out, std::ostream& err, FileSy
     return status;
 }
 
-int runHistory(const Options& options, std::ostream& out, std::ostream& err, FileSystem& fs,
+int runHistory(const JournalOptions& options, std::ostream& out, std::ostream& err, FileSystem& fs,
                const NativeName& journalFile) {
     std::optional<JournalIndex> index;
     try {

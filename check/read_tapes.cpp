@@ -211,7 +211,7 @@ constexpr std::int64_t kLongCompressed = 1 << 20;
 
 class Reading {
 public:
-    Reading(const Options& o, std::ostream& out, FileSystem& fs, OutputFolder& into)
+    Reading(const CasOptions& o, std::ostream& out, FileSystem& fs, OutputFolder& into)
         : o_(o), out_(out), fs_(fs), into_(into) {}
 
     void recording(const FoundFile& found) {
@@ -448,7 +448,7 @@ private:
         }
     }
 
-    const Options& o_;
+    const CasOptions& o_;
     std::ostream& out_;
     FileSystem& fs_;
     OutputFolder& into_;
@@ -468,7 +468,7 @@ private:
 
 }  // namespace
 
-int readTapes(const Options& options, std::ostream& out, FileSystem& fs, OutputFolder& into) {
+int readTapes(const CasOptions& options, std::ostream& out, FileSystem& fs, OutputFolder& into) {
     Reading reading(options, out, fs, into);
     PathWalk walk(
         fs, options.recursive, reader::kRecordingExtensions,

@@ -36,7 +36,7 @@ Output run(const std::vector<std::string>& args, FileSystem& fs = platformFileSy
     return test::runChecker(args, fs);
 }
 
-std::vector<Row> rowsOf(const Options& options, FileSystem& fs = platformFileSystem()) {
+std::vector<Row> rowsOf(const CheckOptions& options, FileSystem& fs = platformFileSystem()) {
     std::vector<Row> rows;
     test::RecordingJournal journal;
     checkPaths(fs, journal, options, [&](Row r) { rows.push_back(std::move(r)); });
@@ -60,7 +60,7 @@ class States : public Checker, public testing::WithParamInterface<StateCase> {};
 TEST_P(States, AreTheWindowsVerdictWithItsReason) {
     const auto& c = GetParam();
     writeFile("x.cas", c.contents);
-    const auto rows = rowsOf(Options{.paths = {"x.cas"}});
+    const auto rows = rowsOf(CheckOptions{.paths = {"x.cas"}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::string(stateName(rows[0])), c.state);
     EXPECT_EQ(rows[0].reason, c.reason);
@@ -112,7 +112,7 @@ TEST_F(Checker, ARecordingIsSaidToBeOneAndHowItIsRead) {
 }
 
 TEST_F(Checker, FileThatCannotBeOpenedIsAnErrorWithItsNumber) {
-    const auto rows = rowsOf(Options{.paths = {"gone.cas"}});
+    const auto rows = rowsOf(CheckOptions{.paths = {"gone.cas"}});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_STREQ(stateName(rows[0]), "error");
     EXPECT_EQ(rows[0].error, kFileNotFound);
@@ -303,7 +303,7 @@ TEST_F(Checker, RepairGoesOnAfterAnError) {
     writeFile("b.cas", test::brokenCas(600));
     test::FaultyFileSystem fs;
     fs.failOn(test::FaultyFileSystem::Op::OpenWrite, 1, kPermissionDenied);
-    const auto rows = rowsOf(Options{.mode = Options::Mode::Repair, .paths = {"."}}, fs);
+    const auto rows = rowsOf(CheckOptions{.repair = true, .paths = {"."}}, fs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_STREQ(stateName(rows[0]), "error");
     EXPECT_EQ(rows[0].error, kPermissionDenied);
@@ -323,7 +323,7 @@ TEST_F(Checker, FolderReadInPartIsAnError) {
             EXPECT_EQ(run({"."}, fs).status, 2);
             continue;
         }
-        const auto rows = rowsOf(Options{.paths = {"."}}, fs);
+        const auto rows = rowsOf(CheckOptions{.paths = {"."}}, fs);
         ASSERT_FALSE(rows.empty());
         EXPECT_TRUE(rows.back().folder);
         EXPECT_EQ(rows.back().error, kDeviceIo);
@@ -337,7 +337,7 @@ TEST_F(Checker, RecursiveTakesFilesFirstThenSubFoldersInOrder) {
          {"top/z.cas", "top/B/b.cas", "top/a/a.cas", "top/a/deep/d.cas", "top/.hidden/h.cas"})
         writeFile(file, test::soundCas(300));
     std::vector<std::string> paths;
-    for (const Row& r : rowsOf(Options{.recursive = true, .paths = {"top"}}))
+    for (const Row& r : rowsOf(CheckOptions{.recursive = true, .paths = {"top"}}))
         paths.push_back(r.path);
     const std::string sep(1, joinPath("x", "y")[1]);
     EXPECT_EQ(paths,
@@ -345,7 +345,7 @@ TEST_F(Checker, RecursiveTakesFilesFirstThenSubFoldersInOrder) {
                                         "top" + sep + "a" + sep + "deep" + sep + "d.cas",
                                         "top" + sep + "B" + sep + "b.cas"}));
     // Without --recursive, the folder's own files alone.
-    EXPECT_EQ(rowsOf(Options{.paths = {"top"}}).size(), 1u);
+    EXPECT_EQ(rowsOf(CheckOptions{.paths = {"top"}}).size(), 1u);
 }
 
 // The fixtures of the tests, checked by hand against their table in tests/data/README.md.

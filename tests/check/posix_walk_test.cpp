@@ -19,7 +19,7 @@ using test::writeFile;
 
 class HeldFolders : public testing::Test {
 protected:
-    std::vector<Row> rowsOf(const Options& options, FileSystem& fs) {
+    std::vector<Row> rowsOf(const CheckOptions& options, FileSystem& fs) {
         std::vector<Row> rows;
         test::RecordingJournal journal;
         checkPaths(fs, journal, options, [&](Row r) { rows.push_back(std::move(r)); });
@@ -46,7 +46,7 @@ TEST_F(HeldFolders, RecursiveRepairNeverLeavesTheTree) {
         swapped = true;
     };
     const auto rows =
-        rowsOf(Options{.mode = Options::Mode::Repair, .recursive = true, .paths = {"top"}}, fs);
+        rowsOf(CheckOptions{.repair = true, .recursive = true, .paths = {"top"}}, fs);
     ASSERT_TRUE(swapped);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].folder);
@@ -68,7 +68,7 @@ TEST_F(HeldFolders, FolderRenamedDuringTheRunIsStillTheOneRepaired) {
         std::filesystem::rename("tapes", "tapes-renamed");
         std::filesystem::rename("other", "tapes");
     };
-    const auto rows = rowsOf(Options{.mode = Options::Mode::Repair, .paths = {"tapes"}}, fs);
+    const auto rows = rowsOf(CheckOptions{.repair = true, .paths = {"tapes"}}, fs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_STREQ(stateName(rows[1]), "repaired");
     EXPECT_EQ(readFile("tapes-renamed/a.cas"), test::soundCas(500));
