@@ -8,8 +8,8 @@
 #include "decoded_recording.h"
 #include "errors.h"
 #include "journal.h"
-#include "json.h"
 #include "path_walk.h"
+#include "printers.h"
 #include "report.h"
 #include "shown_name.h"
 #include "tape_reader.h"
@@ -211,8 +211,9 @@ constexpr std::int64_t kLongCompressed = 1 << 20;
 
 class Reading {
 public:
-    Reading(const CasOptions& o, std::ostream& out, FileSystem& fs, OutputFolder& into)
-        : o_(o), out_(out), fs_(fs), into_(into) {}
+    Reading(const CasOptions& o, std::ostream& out, CasSink& sink, FileSystem& fs,
+            OutputFolder& into)
+        : o_(o), out_(out), sink_(sink), fs_(fs), into_(into) {}
 
     void recording(const FoundFile& found) {
         const std::string shown = found.shown ? *found.shown : shownName(found.native);
@@ -254,18 +255,7 @@ public:
     }
 
     void folderError(const NativeName& native, const std::string& shown, int number) {
-        if (o_.json) {
-            std::string s;
-            JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-            writeName(json, "recording", native, shown);
-            json.string("state", "error")
-                .number("error", number)
-                .string("message", errorMeaning(number));
-            json.close();
-            out_ << s << '\n';
-        } else {
-            out_ << "error " << terminalSafe(shown) << ": " << errorText(number) << '\n';
-        }
+        sink_.folderError(RecordingFolderError{native, shown, number});
         ++failed_;
     }
 
@@ -286,18 +276,8 @@ public:
         files(firstShown_, first_, merged_, takes_.size());
     }
 
-    std::string summary() const {
-        std::string s =
-            std::to_string(recordings_) + (recordings_ == 1 ? " recording: " : " recordings: ");
-        s += std::to_string(read_) + (read_ == 1 ? " file read" : " files read");
-        if (damaged_ > 0) s.append(", ").append(std::to_string(damaged_)).append(" damaged");
-        if (notRead_ > 0) s.append(", ").append(std::to_string(notRead_)).append(" not read");
-        if (failed_ > 0) s.append(", ").append(std::to_string(failed_)).append(" not written");
-        // What to do next, once.
-        if (damaged_ > 0)
-            s.append("\nnext: read another take of the tape together with it (--merge)")
-                .append(o_.keepDamaged ? "" : ", or keep what was read (--keep-damaged)");
-        return s;
+    CasSummary summary() const {
+        return CasSummary{recordings_, read_, damaged_, notRead_, failed_, o_.keepDamaged};
     }
     int status() const { return damaged_ + notRead_ + failed_ > 0 ? 2 : 0; }
 
@@ -336,23 +316,7 @@ private:
     void notRead(const std::string& shown, const NativeName& native, const std::string& why,
                  std::size_t takes = 1) {
         ++notRead_;
-        if (o_.json) {
-            std::string s;
-            JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-            writeName(json, "recording", native, shown);
-            if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
-            json.string("state", "not-read").string("reason", why);
-            json.close();
-            out_ << s << '\n';
-        } else {
-            out_ << "not read " << terminalSafe(shown) << withTakes(takes) << ": " << why << '\n';
-        }
-    }
-
-    // " (+2 takes)" after the first take's name.
-    static std::string withTakes(std::size_t takes) {
-        if (takes < 2) return {};
-        return " (+" + std::to_string(takes - 1) + (takes == 2 ? " take)" : " takes)");
+        sink_.notRead(RecordingNotRead{RecordingName{native, shown, takes}, why});
     }
 
     // The files of a recording (or of `takes` takes merged, named after the first).
@@ -368,7 +332,7 @@ private:
             const bool whole = f.whole();
             const NativeName casFile = casName(bases[i], !whole);
             const NativeName cas = into_.path(casFile);
-            std::optional<std::string> written;
+            bool written = false;
             std::optional<std::string> failure;
             std::optional<int> error;
             std::size_t bytes = 0;
@@ -377,7 +341,7 @@ private:
                 bytes = contents.size();
                 try {
                     into_.write(casFile, contents, o_.force);
-                    written = shownName(cas);
+                    written = true;
                 } catch (const WrittenThisRun& e) {
                     error = e.number();
                     failure =
@@ -397,59 +361,36 @@ private:
             if (whole && written) ++read_;
             if (!whole) ++damaged_;
             if (failure) ++failed_;
-            const std::string name = f.header ? tapeName(f.header->name) : std::string();
-            if (o_.json) {
-                std::string s;
-                JsonObjectWriter json(s, JsonObjectWriter::Spacing::Compact);
-                writeName(json, "recording", native, shown);
-                if (takes > 1) json.number("takes", static_cast<std::int64_t>(takes));
-                json.string("state", failure ? "error" : whole ? "read" : "damaged");
-                if (written) {
-                    writeName(json, "cas", cas, *written);
-                    json.number("bytes", static_cast<std::int64_t>(bytes));
-                } else {
-                    json.null("cas");
-                }
-                if (f.header) {
-                    json.string("tape_name", name)
-                        .number("program_length", f.header->programLength());
-                } else {
-                    json.null("tape_name");
-                }
-                if (f.sectors >= 0) json.number("sectors", f.sectors);
-                json.numbers("unreadable_sectors", f.wrongSectors());
-                json.boolean("header_block", f.header && f.headerRead.trusted());
-                if (const auto end = endsInSector(f); end && !whole)
-                    json.number("recording_ends_in_sector", *end);
-                if (!whole) json.string("damage", damage(f));
-                if (error) json.number("error", *error).string("message", errorMeaning(*error));
-                json.close();
-                out_ << s << '\n';
-                continue;
+            TapeRead t;
+            t.recording = RecordingName{native, shown, takes};
+            t.state = failure ? TapeRead::State::Error
+                      : whole ? TapeRead::State::Read
+                              : TapeRead::State::Damaged;
+            t.place = i + 1;
+            t.files = r.files.size();
+            t.cas = cas;
+            t.written = written;
+            t.bytes = bytes;
+            if (f.header) {
+                t.tapeName = tapeName(f.header->name);
+                t.programLength = f.header->programLength();
             }
-            const std::string what = terminalSafe(shown) + withTakes(takes);
-            const std::string to = terminalSafe(shownName(cas));
-            // The file's place and name, where the recording holds more than one.
-            const std::string which = r.files.size() > 1
-                                          ? " (file " + std::to_string(i + 1) +
-                                                (f.header ? ", tape name \"" + name + "\")" : ")")
-                                          : std::string();
-            if (failure) {
-                out_ << "error " << what << " -> " << to << ": " << *failure << '\n';
-            } else if (whole) {
-                out_ << "read " << what << " -> " << to << " (" << bytes << " bytes, tape name \""
-                     << name << "\")\n";
-            } else if (written) {
-                out_ << "damaged " << what << " -> " << to << ": " << damage(f)
-                     << ", written with zeros in their place" << which << '\n';
-            } else {
-                out_ << "damaged " << what << ": " << damage(f) << which << '\n';
+            t.sectors = f.sectors;
+            t.unreadable = f.wrongSectors();
+            t.headerBlock = f.header && f.headerRead.trusted();
+            if (!whole) {
+                t.endsInSector = endsInSector(f);
+                t.damage = damage(f);
             }
+            t.error = error.value_or(0);
+            t.failure = failure.value_or("");
+            sink_.read(t);
         }
     }
 
     const CasOptions& o_;
-    std::ostream& out_;
+    std::ostream& out_;  // for the progress of a long recording, on a terminal
+    CasSink& sink_;
     FileSystem& fs_;
     OutputFolder& into_;
     std::size_t recordings_ = 0, read_ = 0, damaged_ = 0, notRead_ = 0, failed_ = 0;
@@ -469,7 +410,10 @@ private:
 }  // namespace
 
 int readTapes(const CasOptions& options, std::ostream& out, FileSystem& fs, OutputFolder& into) {
-    Reading reading(options, out, fs, into);
+    TextPrinter text(out);
+    JsonPrinter json(out);
+    CasSink& sink = options.json ? static_cast<CasSink&>(json) : text;
+    Reading reading(options, out, sink, fs, into);
     PathWalk walk(
         fs, options.recursive, reader::kRecordingExtensions,
         [&](FoundFile f) { reading.recording(f); },
@@ -478,7 +422,7 @@ int readTapes(const CasOptions& options, std::ostream& out, FileSystem& fs, Outp
         });
     for (const NativeName& p : options.paths) walk.path(p);
     if (options.merge) reading.finishMerge();
-    if (!options.json) out << reading.summary() << '\n';
+    sink.summary(reading.summary());
     out.flush();
     return reading.status();
 }
