@@ -17,8 +17,8 @@ namespace {
 
 class Walk {
 public:
-    Walk(FileSystem& fs, Journal& journal, const CheckOptions& o, const std::function<void(Row)>& found,
-         OutputFolder* output)
+    Walk(FileSystem& fs, Journal& journal, const CheckOptions& o,
+         const std::function<void(Row)>& found, OutputFolder* output)
         : fs_(fs),
           journal_(journal),
           options_(o),

@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "journal_commands.h"
 #include "options.h"
+#include "printers.h"
 #include "read_tapes.h"
 #include "report.h"
 #include "shown_name.h"
@@ -97,20 +98,16 @@ int runCheck(CheckOptions options, std::ostream& out, std::ostream& err, FileSys
     if (options.paths.empty()) options.paths.push_back(".");
     std::optional<OutputFolder> output;
     if (options.wavFolder && !makeOutput(output, fs, *options.wavFolder, err)) return 2;
+    TextPrinter text(out, options.wavFolder.has_value());
+    JsonPrinter json(out);
+    CheckSink& sink = options.json ? static_cast<CheckSink&>(json) : text;
     Tally tally;
-    if (!options.json && !options.wavFolder) out << tableHeading();
     const auto found = [&](Row row) {
         tally.add(row);
         // The summary counts every file; the rows may leave out those with nothing to do.
         const RowState state = rowState(row);
         if (options.problems && (state == RowState::Sound || state == RowState::NotATape)) return;
-        if (options.json) {
-            out << jsonLine(row) << '\n';
-        } else if (options.wavFolder) {
-            out << recordingLine(row) << '\n';
-        } else {
-            out << tableRow(row);
-        }
+        sink.row(row);
     };
     int status = 0;
     try {
@@ -120,14 +117,9 @@ int runCheck(CheckOptions options, std::ostream& out, std::ostream& err, FileSys
         // No file is written without its record: the files after this one are left unchecked.
         status = journalFailure(err, "write", journal.path(), e);
     }
-    if (options.wavFolder) {
-        if (!options.json) out << tally.recordingSummary() << '\n';
-        out.flush();
-        return std::max(status, tally.recordingStatus());
-    }
-    if (!options.json) out << tableSummary(tally.summary());
+    sink.summary(tally);
     out.flush();
-    return std::max(status, tally.exitStatus());
+    return std::max(status, options.wavFolder ? tally.recordingStatus() : tally.exitStatus());
 }
 
 }  // namespace

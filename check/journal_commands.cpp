@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "errors.h"
+#include "printers.h"
 #include "report.h"
 #include "shown_name.h"
 #include "undo.h"
@@ -19,23 +20,6 @@ std::vector<JournalRecord> readRecords(FileSystem& fs, const NativeName& journal
         err << "vorlind-check: " << printable(journalFile) << ", line " << line
             << ": skipped: " << why << '\n';
     });
-}
-
-// What an undo did of one file, as its line and its JSON name it.
-enum class Result { Restored, Kept, Nothing, Error };
-
-const char* resultName(Result r) {
-    switch (r) {
-        case Result::Restored:
-            return "restored";
-        case Result::Kept:
-            return "kept";
-        case Result::Nothing:
-            return "nothing";
-        case Result::Error:
-            break;
-    }
-    return "error";
 }
 
 // The paths the command line names, in the order given, each once.
@@ -60,6 +44,9 @@ int journalFailure(std::ostream& err, const char* what, const NativeName& journa
 
 int runUndo(const JournalOptions& options, std::ostream& out, std::ostream& err, FileSystem& fs,
             FileJournal& journal) {
+    TextPrinter text(out);
+    JsonPrinter json(out);
+    UndoSink& sink = options.json ? static_cast<UndoSink&>(json) : text;
     int status = 0;
     try {
         // Nothing else decides from the journal or appends to it until this undo has appended
@@ -67,54 +54,31 @@ int runUndo(const JournalOptions& options, std::ostream& out, std::ostream& err,
         journal.holdExclusively();
         const JournalIndex index(readRecords(fs, journal.path(), err));
         const std::vector<NativeName> paths = namedPaths(fs, options, index);
-        if (paths.empty() && !options.json)
-            out << "nothing to undo: no repair of these paths is in the journal\n";
+        if (paths.empty()) sink.nothingToUndo();
         FolderWalk folders(fs);
         for (const NativeName& path : paths) {
             const std::vector<const JournalRecord*> standing = index.standing(path);
-            Result result = Result::Nothing;
-            std::string reason;
-            int error = 0;
+            UndoResult r;
+            r.path = path;
             if (!standing.empty()) {
+                // The fields the file held, and those an undo writes back.
+                r.held = standing.back()->after;
+                r.restored = standing.back()->before;
                 try {
                     const Undone undone = undoRepair(fs, journal, *standing.back(), folders);
-                    result = undone == Undone::Restored ? Result::Restored : Result::Kept;
-                    if (undone != Undone::Restored) reason = undoneName(undone);
+                    r.done = undone == Undone::Restored ? UndoResult::Done::Restored
+                                                        : UndoResult::Done::Kept;
+                    if (undone != Undone::Restored) r.reason = undoneName(undone);
                 } catch (const JournalError&) {
                     throw;
                 } catch (const RunError& e) {
-                    result = Result::Error;
-                    error = e.number();
+                    r.done = UndoResult::Done::Error;
+                    r.error = e.number();
                 }
             }
-            if (result == Result::Kept) status = std::max(status, 1);
-            if (result == Result::Error) status = 2;
-            if (options.json) {
-                std::string s;
-                JsonObjectWriter json(s, JsonObjectWriter::Spacing::Spaced);
-                writePath(json, path);
-                json.string("result", resultName(result));
-                if (reason.empty()) {
-                    json.null("reason");
-                } else {
-                    json.string("reason", reason);
-                }
-                if (error) json.number("error", error).string("message", errorMeaning(error));
-                // The fields the file held, and those an undo writes back.
-                if (!standing.empty()) {
-                    json.raw("before", fieldsJson(standing.back()->after))
-                        .raw("after", fieldsJson(standing.back()->before));
-                }
-                json.close();
-                out << s << "\n";
-                continue;
-            }
-            std::string line = result == Result::Nothing ? "nothing to undo" : resultName(result);
-            line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
-            line.append(printable(path));
-            if (!reason.empty()) line.append(": ").append(reason);
-            if (error) line.append(": ").append(errorText(error));
-            out << line << '\n';
+            if (r.done == UndoResult::Done::Kept) status = std::max(status, 1);
+            if (r.done == UndoResult::Done::Error) status = 2;
+            sink.undone(r);
         }
         journal.flush();
     } catch (const JournalError& e) {
@@ -142,22 +106,13 @@ int runHistory(const JournalOptions& options, std::ostream& out, std::ostream& e
     for (const NativeName& p : namedPaths(fs, options, *index)) named.insert(pathKey(p));
     for (const JournalRecord& r : index->records())
         if (options.paths.empty() || named.contains(pathKey(r.path))) records.push_back(&r);
-    if (options.json) {
-        for (const JournalRecord* r : records) out << recordLine(*r) << '\n';
-        out.flush();
-        return 0;
-    }
-    if (records.empty()) {
-        out << (options.paths.empty() ? "no record in the journal "
-                                      : "no record of these paths in the journal ")
-            << printable(journalFile) << '\n';
-        out.flush();
-        return 0;
-    }
-    out << historyHeading();
+    TextPrinter text(out);
+    JsonPrinter json(out);
+    HistorySink& sink = options.json ? static_cast<HistorySink&>(json) : text;
+    if (records.empty()) sink.noRecord(!options.paths.empty(), journalFile);
     const NativeName* previous = nullptr;
     for (const JournalRecord* r : records) {
-        out << historyRow(*r, !previous || *previous != r->path);
+        sink.record(*r, !previous || *previous != r->path);
         previous = &r->path;
     }
     out.flush();

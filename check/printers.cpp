@@ -1,8 +1,11 @@
 #include "printers.h"
 
+#include <algorithm>
+
 #include "errors.h"
 #include "journal.h"
 #include "json.h"
+#include "report.h"
 #include "shown_name.h"
 
 namespace vorlind::check {
@@ -21,6 +24,100 @@ void writeRecording(JsonObjectWriter& json, const RecordingName& r) {
 }
 
 }  // namespace
+
+void TextPrinter::heading() {
+    if (headed_ || recordings_) return;
+    headed_ = true;
+    out_ << tableHeading();
+}
+
+void TextPrinter::row(const Row& row) {
+    heading();
+    if (recordings_) {
+        out_ << recordingLine(row) << '\n';
+    } else {
+        out_ << tableRow(row);
+    }
+}
+
+void TextPrinter::summary(const Tally& tally) {
+    heading();
+    if (recordings_) {
+        out_ << tally.recordingSummary() << '\n';
+    } else {
+        out_ << tableSummary(tally.summary());
+    }
+}
+
+void JsonPrinter::row(const Row& row) {
+    out_ << jsonLine(row) << '\n';
+}
+
+namespace {
+
+// What an undo did of one file, as its line and its JSON name it.
+const char* doneName(UndoResult::Done d) {
+    switch (d) {
+        case UndoResult::Done::Restored:
+            return "restored";
+        case UndoResult::Done::Kept:
+            return "kept";
+        case UndoResult::Done::Nothing:
+            return "nothing";
+        case UndoResult::Done::Error:
+            break;
+    }
+    return "error";
+}
+
+}  // namespace
+
+void TextPrinter::nothingToUndo() {
+    out_ << "nothing to undo: no repair of these paths is in the journal\n";
+}
+
+void TextPrinter::undone(const UndoResult& r) {
+    std::string line = r.done == UndoResult::Done::Nothing ? "nothing to undo" : doneName(r.done);
+    line.resize(std::max<std::size_t>(line.size() + 2, 10), ' ');
+    line.append(printable(r.path));
+    if (!r.reason.empty()) line.append(": ").append(r.reason);
+    if (r.error) line.append(": ").append(errorText(r.error));
+    out_ << line << '\n';
+}
+
+void JsonPrinter::undone(const UndoResult& r) {
+    std::string s;
+    JsonObjectWriter json(s, JsonObjectWriter::Spacing::Spaced);
+    writePath(json, r.path);
+    json.string("result", doneName(r.done));
+    if (r.reason.empty()) {
+        json.null("reason");
+    } else {
+        json.string("reason", r.reason);
+    }
+    if (r.error) json.number("error", r.error).string("message", errorMeaning(r.error));
+    if (r.held && r.restored)
+        json.raw("before", fieldsJson(*r.held)).raw("after", fieldsJson(*r.restored));
+    json.close();
+    out_ << s << "\n";
+}
+
+void TextPrinter::record(const JournalRecord& r, bool firstOfPath) {
+    if (!headed_) {
+        headed_ = true;
+        out_ << historyHeading();
+    }
+    out_ << historyRow(r, firstOfPath);
+}
+
+void JsonPrinter::record(const JournalRecord& r, bool) {
+    out_ << recordLine(r) << '\n';
+}
+
+void TextPrinter::noRecord(bool pathsNamed, const NativeName& journalFile) {
+    out_ << (pathsNamed ? "no record of these paths in the journal " : "no record in the journal ")
+         << printable(journalFile) << '\n';
+}
 
 void TextPrinter::read(const TapeRead& r) {
     const std::string what = terminalSafe(r.recording.shown) + withTakes(r.recording.takes);
