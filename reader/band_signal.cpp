@@ -39,7 +39,7 @@ B biquad(double hz, bool high) {
 
 }  // namespace
 
-float BandSignal::kernel(double d) const {
+float Resampler::kernel(double d) const {
     const double at = std::abs(d) * kSteps;
     const auto i = static_cast<std::size_t>(at);
     if (i + 1 >= table_.size()) return 0;
@@ -47,9 +47,7 @@ float BandSignal::kernel(double d) const {
     return table_[i] + f * (table_[i + 1] - table_[i]);
 }
 
-BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band,
-                       Stretch stretch)
-    : frames_(source, format, mix, stretch), inRate_(format.rate) {
+Resampler::Resampler(int inRate) : inRate_(inRate) {
     // A windowed sinc that passes the band and stops what would fold into it at kRate; at least
     // eight input samples either side, and a quarter of a millisecond at high rates.
     const double cutoff = std::min(5200.0, 0.45 * inRate_) / inRate_;  // in cycles a sample
@@ -78,50 +76,33 @@ BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Ban
                     kernel(static_cast<double>(t) - (halfWidth_ - 1) -
                            static_cast<double>(p) / static_cast<double>(phases));
     }
-    if (band == Band::Wide) {
-        filters_ = {biquad<Biquad>(kHighPassHz, true), biquad<Biquad>(kLowPassHz, false)};
-    } else {
-        const Biquad high = biquad<Biquad>(kNarrowHighHz, true);
-        const Biquad low = biquad<Biquad>(kNarrowLowHz, false);
-        filters_ = {high, high, low, low};
-    }
 }
 
-double BandSignal::progress() const {
-    return frames_.progress();
+void Resampler::process(std::span<const float> in, std::vector<float>& out) {
+    // Keep what the next samples still need, then take the new input on.
+    const auto w = static_cast<std::int64_t>(halfWidth_);
+    const std::int64_t keep = std::max<std::int64_t>(0, whole_ - w + 1 - inBase_);
+    const auto drop = static_cast<std::size_t>(
+        std::min<std::int64_t>(keep, static_cast<std::int64_t>(in_.size())));
+    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
+    inBase_ += static_cast<std::int64_t>(drop);
+    in_.insert(in_.end(), in.begin(), in.end());
+    produce(out, false);
 }
 
-bool BandSignal::fill() {
-    if (inEnded_) return false;
-    constexpr std::size_t kChunk = 16384;
-    const std::size_t had = in_.size();
-    in_.resize(had + kChunk);
-    const std::size_t got = frames_.read(std::span(in_).subspan(had));
-    in_.resize(had + got);
-    if (got == 0) inEnded_ = true;
-    return got > 0;
+void Resampler::finish(std::vector<float>& out) {
+    produce(out, true);
 }
 
-std::size_t BandSignal::read(std::span<float> out) {
-    std::size_t n = 0;
+void Resampler::produce(std::vector<float>& out, bool ended) {
     const auto w = static_cast<std::int64_t>(halfWidth_);
     const auto taps = static_cast<std::size_t>(2 * w);
-    while (n < out.size()) {
+    const std::int64_t inEnd = inBase_ + static_cast<std::int64_t>(in_.size());
+    for (;;) {
         const std::int64_t last = whole_ + w;  // the last input sample this output needs
         if (last - inBase_ >= static_cast<std::int64_t>(in_.size())) {
-            // Keep what the next samples still need, then read on.
-            const std::int64_t keep = std::max<std::int64_t>(0, whole_ - w + 1 - inBase_);
-            const auto drop = static_cast<std::size_t>(
-                std::min<std::int64_t>(keep, static_cast<std::int64_t>(in_.size())));
-            in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
-            inBase_ += static_cast<std::int64_t>(drop);
-            if (!fill()) {
-                // The end: the samples the file still covers are made with silence after it.
-                if (inEnd_ < 0) inEnd_ = inBase_ + static_cast<std::int64_t>(in_.size());
-                if (whole_ >= inEnd_) break;
-                in_.resize(static_cast<std::size_t>(last - inBase_ + 1), 0.0f);
-            }
-            continue;
+            if (!ended || whole_ >= inEnd) return;
+            in_.resize(static_cast<std::size_t>(last - inBase_ + 1), 0.0f);
         }
         float acc = 0;
         const std::int64_t first = whole_ - w + 1;
@@ -142,8 +123,7 @@ std::size_t BandSignal::read(std::span<float> out) {
                 acc += kernel(static_cast<double>(k - whole_) - frac) *
                        in_[static_cast<std::size_t>(k - inBase_)];
         }
-        for (Biquad& f : filters_) acc = f.step(acc);
-        out[n++] = acc;
+        out.push_back(acc);
         // The next output sample's place among the input samples, kept exactly as a whole
         // sample and a number of places between two (no division a sample).
         whole_ += wholeStep_;
@@ -153,6 +133,53 @@ std::size_t BandSignal::read(std::span<float> out) {
             ++whole_;
         }
     }
+}
+
+BandPass::BandPass(Band band) {
+    if (band == Band::Wide) {
+        filters_ = {biquad<Biquad>(kHighPassHz, true), biquad<Biquad>(kLowPassHz, false)};
+    } else {
+        const Biquad high = biquad<Biquad>(kNarrowHighHz, true);
+        const Biquad low = biquad<Biquad>(kNarrowLowHz, false);
+        filters_ = {high, high, low, low};
+    }
+}
+
+void BandPass::process(std::span<const float> in, std::span<float> out) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        float x = in[i];
+        for (Biquad& f : filters_) x = f.step(x);
+        out[i] = x;
+    }
+}
+
+BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band,
+                       Stretch stretch)
+    : frames_(source, format, mix, stretch), resampler_(format.rate), band_(band) {}
+
+double BandSignal::progress() const {
+    return frames_.progress();
+}
+
+std::size_t BandSignal::read(std::span<float> out) {
+    constexpr std::size_t kChunk = 16384;
+    while (ready_.size() - readyFrom_ < out.size() && !ended_) {
+        ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(readyFrom_));
+        readyFrom_ = 0;
+        const std::size_t had = ready_.size();
+        in_.resize(kChunk);
+        const std::size_t got = frames_.read(in_);
+        if (got == 0) {
+            ended_ = true;
+            resampler_.finish(ready_);
+        } else {
+            resampler_.process(std::span(in_).first(got), ready_);
+        }
+        band_.process(std::span(ready_).subspan(had), std::span(ready_).subspan(had));
+    }
+    const std::size_t n = std::min(out.size(), ready_.size() - readyFrom_);
+    std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(readyFrom_), n, out.begin());
+    readyFrom_ += n;
     return n;
 }
 

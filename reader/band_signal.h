@@ -20,33 +20,41 @@ enum class Band {
     Narrow,  // 1.1 kHz to 3.6 kHz, four poles each side: less noise, cycles rounder
 };
 
-class BandSignal {
+// The recording's rate to kRate: a windowed sinc, laid out for each place an output sample can
+// fall between two input samples where there are few such places (every common rate).
+class Resampler {
 public:
-    BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band, Stretch stretch);
-    // Up to out's size samples; 0 at the end.
-    std::size_t read(std::span<float> out);
-    // How far the recording has been read, from 0 to 1.
-    double progress() const;
+    explicit Resampler(int inRate);
+    // Appends every output sample the input given so far covers.
+    void process(std::span<const float> in, std::vector<float>& out);
+    // The input's end: the output samples it still covers, made with silence after it.
+    void finish(std::vector<float>& out);
 
 private:
-    bool fill();
     float kernel(double distance) const;
+    // Output samples while the input holds what they need (or, at the end, while it covers them).
+    void produce(std::vector<float>& out, bool ended);
 
-    FrameReader frames_;
     int inRate_;
     int halfWidth_;             // input samples either side of an output sample
     std::vector<float> table_;  // the interpolation kernel, kSteps points a sample
-    // The kernel laid out for each place an output sample can fall between two input samples,
-    // where there are few such places (every common rate): one multiply-add a tap.
     std::vector<float> phases_;
     std::int64_t places_ = 1;                     // places between two input samples
     std::int64_t wholeStep_ = 0, placeStep_ = 0;  // an output sample's step in input samples
     std::int64_t whole_ = 0, place_ = 0;          // where the next output sample falls
-    std::int64_t inEnd_ = -1;                     // the input's length, once its end is read
     std::vector<float> in_;                       // input from the sample at inBase_
     std::int64_t inBase_ = 0;
-    bool inEnded_ = false;
-    // Two biquads in a row: a high-pass and a low-pass.
+};
+
+// The band the tape's tones lie in, kept: two biquads in a row (a high-pass and a low-pass), or
+// four for the narrow band.
+class BandPass {
+public:
+    explicit BandPass(Band band);
+    // In place, or from `in` to `out` of the same length.
+    void process(std::span<const float> in, std::span<float> out);
+
+private:
     struct Biquad {
         float b0, b1, b2, a1, a2;
         float z1 = 0, z2 = 0;
@@ -58,6 +66,24 @@ private:
         }
     };
     std::vector<Biquad> filters_;
+};
+
+class BandSignal {
+public:
+    BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band, Stretch stretch);
+    // Up to out's size samples; 0 at the end.
+    std::size_t read(std::span<float> out);
+    // How far the recording has been read, from 0 to 1.
+    double progress() const;
+
+private:
+    FrameReader frames_;
+    Resampler resampler_;
+    BandPass band_;
+    std::vector<float> in_;      // frames read, not yet resampled
+    std::vector<float> ready_;   // resampled and filtered, not yet given
+    std::size_t readyFrom_ = 0;  // the first of them not given
+    bool ended_ = false;
 };
 
 }  // namespace vorlind::reader

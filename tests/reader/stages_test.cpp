@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "band_signal.h"
 #include "block_parser.h"
 #include "case_name.h"
 #include "cycle_decoder.h"
@@ -23,6 +24,54 @@ void appendTone(std::vector<float>& out, double hz, double seconds, double& phas
     for (std::size_t i = 0; i < n; ++i) {
         out.push_back(static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * phase)));
         phase += hz / kRate;
+    }
+}
+
+// The resampler gives a tone at kRate as it was at the recording's rate, fed in pieces of any
+// size; its end covers the input to the last sample.
+TEST(Resampler, KeepsATonesShapeAcrossRates) {
+    for (const int rate : {8000, 44100, 48000, 96000}) {
+        std::vector<float> in;
+        for (int i = 0; i < rate / 2; ++i)
+            in.push_back(
+                static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 2000.0 * i / rate)));
+        Resampler resampler(rate);
+        std::vector<float> out;
+        for (std::size_t at = 0; at < in.size(); at += 777)
+            resampler.process(std::span(in).subspan(at, std::min<std::size_t>(777, in.size() - at)),
+                              out);
+        resampler.finish(out);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(kRate / 2)) << rate;
+        double worst = 0;
+        for (std::size_t i = 100; i + 100 < out.size(); ++i)
+            worst =
+                std::max(worst, std::abs(out[i] - 0.5 * std::sin(2 * std::numbers::pi * 2000.0 *
+                                                                 static_cast<double>(i) / kRate)));
+        EXPECT_LT(worst, 0.025) << rate;  // the kernel's ripple in the band: under 5 %
+    }
+}
+
+// The band-pass takes a DC offset and mains hum away, and leaves the tape's tone as it leaves
+// it alone.
+TEST(BandPass, TakesHumAndOffsetAway) {
+    for (const Band band : {Band::Wide, Band::Narrow}) {
+        std::vector<float> tone, spoilt;
+        for (int i = 0; i < kRate; ++i) {
+            const double t = static_cast<double>(i) / kRate;
+            tone.push_back(static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * kOneHz * t)));
+            spoilt.push_back(static_cast<float>(tone.back() + 0.3 +
+                                                0.3 * std::sin(2 * std::numbers::pi * 50 * t)));
+        }
+        std::vector<float> alone(tone.size()), out(tone.size());
+        BandPass(band).process(tone, alone);
+        BandPass(band).process(spoilt, out);
+        double worst = 0, peak = 0;
+        for (std::size_t i = kRate / 2; i < out.size(); ++i) {
+            worst = std::max(worst, std::abs(static_cast<double>(out[i] - alone[i])));
+            peak = std::max(peak, static_cast<double>(alone[i]));
+        }
+        EXPECT_GT(peak, 0.2);
+        EXPECT_LT(worst, 0.01);
     }
 }
 
