@@ -30,6 +30,14 @@ constexpr double kLeap = 0.03;
 constexpr int kLeastLeapCycles = 40;
 constexpr std::int64_t kDecideEvery = 4096, kDecideQuickly = 1024;
 constexpr double kFollowOver = 400, kFollowQuicklyOver = 60;
+// The speed followed may stray this far past the speeds read: a tape at a limit, with wow.
+constexpr double kSpeedMargin = 0.05;
+// A move of the speed smaller than this only changes the number; the cycle lengths allowed are
+// laid out again only for one that can move them.
+constexpr double kSpeedStep = 0.004;
+// The sliding sums of the sine scores are made again from the samples every so many, before the
+// rounding of the turns they take builds up.
+constexpr int kRestartEvery = 8192;
 // Cycles that match their templates less than this part as well as the tape's usually do are
 // not the tape's.
 constexpr double kDropout = 0.25;
@@ -96,7 +104,7 @@ void CycleDecoder::restartSums() {
 }
 
 void CycleDecoder::setSpeed(double speed) {
-    speed_ = std::clamp(speed, kSlowest * 0.95, kFastest * 1.05);
+    speed_ = std::clamp(speed, kSlowest * (1 - kSpeedMargin), kFastest * (1 + kSpeedMargin));
     // Never less than a sample and a quarter either side: a 1 bit of 10.7 samples at speed x1.16
     // must be cut 10 or 11 as the rounding needs, or the cut drifts until a bit gives way.
     const auto margin = [&](double p) { return std::max(p * width_, 1.25); };
@@ -197,7 +205,7 @@ void CycleDecoder::advance(std::int64_t until) {
             slide(oneLow_, oneHigh_);
             slide(zeroLow_, zeroHigh_);
         }
-        if (shape_ == Shape::Sine && ++sinceRestart_ == 8192) {
+        if (shape_ == Shape::Sine && ++sinceRestart_ == kRestartEvery) {
             ++t_;
             restartSums();
             --t_;
@@ -296,7 +304,7 @@ void CycleDecoder::decide(std::int64_t upTo) {
         const double heard = nominal / heardLength;
         const double weight = std::min(1.0, counted / followOver_);
         const double next = speed_ + weight * (heard - speed_);
-        if (std::abs(next / speed_ - 1) > 0.004)
+        if (std::abs(next / speed_ - 1) > kSpeedStep)
             setSpeed(next);
         else
             speed_ = next;

@@ -1,6 +1,7 @@
 #include "lead_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -12,12 +13,13 @@ namespace vorlind::reader {
 
 namespace {
 
-constexpr std::size_t kFrame = 32;       // periods judged together
 constexpr double kSteadyShare = 0.7;     // of a frame's periods near its median
 constexpr double kNear = 0.12;           // how near
 constexpr double kSameRun = 0.05;        // a frame's median against the run's
 constexpr double kShortestLead = 0.35;   // seconds: the data block's is 2.4, the header's 4.8
 constexpr std::size_t kSpeedFrames = 8;  // the last frames, whose speed the block begins at
+// A lead tone is heard this far past the speeds read, so that one at a limit with wow is found.
+constexpr double kLeadMargin = 0.04;
 
 double median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
@@ -28,9 +30,7 @@ double median(std::vector<double> v) {
 
 void LeadFinder::reset(std::int64_t from) {
     at_ = std::max(from, window_.begin());
-    envelope_ = 0;
-    armed_ = false;
-    last_ = 0;
+    crossings_.reset();
     lastCrossing_ = -1;
     periods_.clear();
     running_ = false;
@@ -44,23 +44,13 @@ std::optional<LeadTone> LeadFinder::next(std::int64_t from) {
 }
 
 std::optional<LeadTone> LeadFinder::next() {
-    constexpr float kFollow = 1.0f / 160;  // the envelope over about 5 ms
     while (window_.reach(at_)) {
         if (at_ % kRate == 0 && heard_) heard_();
-        const float x = *window_.at(at_);
-        envelope_ += kFollow * (std::abs(x) - envelope_);
-        // A crossing upwards after the signal was clearly below zero: noise near zero makes no
-        // crossings of its own.
-        const float hysteresis = 0.25f * envelope_;
-        if (x < -hysteresis) armed_ = true;
-        if (armed_ && last_ < 0 && x >= 0) {
-            const double crossing =
-                static_cast<double>(at_ - 1) + static_cast<double>(last_ / (last_ - x));
-            if (lastCrossing_ >= 0) periods_.push_back(crossing - lastCrossing_);
-            lastCrossing_ = crossing;
-            armed_ = false;
-            frameEnd_ = crossing;
-            if (periods_.size() == kFrame) {
+        if (const auto crossing = crossings_.step(at_, *window_.at(at_))) {
+            if (lastCrossing_ >= 0) periods_.push_back(*crossing - lastCrossing_);
+            lastCrossing_ = *crossing;
+            frameEnd_ = *crossing;
+            if (periods_.size() == kCrossingFrame) {
                 auto found = frame();
                 periods_.clear();
                 if (found) {
@@ -69,7 +59,6 @@ std::optional<LeadTone> LeadFinder::next() {
                 }
             }
         }
-        if (x != 0) last_ = x;
         ++at_;
     }
     return std::nullopt;
@@ -80,8 +69,9 @@ std::optional<LeadTone> LeadFinder::frame() {
     const std::size_t near = static_cast<std::size_t>(std::count_if(
         periods_.begin(), periods_.end(), [&](double p) { return std::abs(p / m - 1) <= kNear; }));
     const double lead = kRate / kLeadHz;
-    const bool steady = static_cast<double>(near) >= kSteadyShare * static_cast<double>(kFrame) &&
-                        m >= lead / (kFastest * 1.04) && m <= lead / (kSlowest * 0.96);
+    const bool steady =
+        static_cast<double>(near) >= kSteadyShare * static_cast<double>(kCrossingFrame) &&
+        m >= lead / (kFastest * (1 + kLeadMargin)) && m <= lead / (kSlowest * (1 - kLeadMargin));
     const double frameStart = frameEnd_ - std::accumulate(periods_.begin(), periods_.end(), 0.0);
     if (steady && running_ && std::abs(m / runMedian_ - 1) <= kSameRun) {
         runEnd_ = frameEnd_;
@@ -155,7 +145,8 @@ std::optional<BlockStart> findBlockStart(SampleWindow& window, const LeadTone& l
     // The lead tone's speed, and a little either side of it: wow moves it between the tone's
     // last frames and the block, and fast wow (3 % at 8 Hz) averages out over those frames while
     // the block begins 3 % away from it.
-    for (const double factor : {1.0, 0.99, 1.01, 0.98, 1.02, 0.97, 1.03}) {
+    static constexpr std::array<double, 7> kFactors{1.0, 0.99, 1.01, 0.98, 1.02, 0.97, 1.03};
+    for (const double factor : kFactors) {
         const double speed = lead.speed * factor;
         Template t;
         t.cycles(kLeadHz * speed, kLeadCyclesMatched);

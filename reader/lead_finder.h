@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "crossings.h"
 #include "sample_window.h"
 
 namespace vorlind::reader {
@@ -39,9 +40,7 @@ private:
     SampleWindow& window_;
     std::function<void()> heard_;
     std::int64_t at_ = 0;
-    float envelope_ = 0;
-    bool armed_ = false;
-    float last_ = 0;
+    UpwardCrossings crossings_;
     double lastCrossing_ = -1;
     std::vector<double> periods_;  // of the frame being heard
     double frameEnd_ = 0;

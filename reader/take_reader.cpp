@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "band_signal.h"
+#include "crossings.h"
 #include "lead_finder.h"
 #include "sample_window.h"
 
@@ -42,15 +43,12 @@ public:
             silent_ = 0;
             quiet_ = std::max<std::int64_t>(0, quiet_ - 4);
         }
-        envelope_ += (std::abs(x) - envelope_) / 160;
-        if (x < -0.25f * envelope_) armed_ = true;
-        if (armed_ && last_ < 0 && x >= 0) {
-            armed_ = false;
-            const double crossing = static_cast<double>(i - 1) + last_ / (last_ - x);
+        if (const auto found = crossings_.step(i, x)) {
+            const double crossing = *found;
             if (crossing_ >= 0) {
-                near_ += std::abs((crossing - crossing_) / lead_ - 1) <= kNearLead ? 1 : 0;
-                if (++periods_ == kFrame) {
-                    if (near_ * 4 >= kFrame * 3) {
+                if (std::abs((crossing - crossing_) / lead_ - 1) <= kNearLead) ++near_;
+                if (++periods_ == kCrossingFrame) {
+                    if (near_ * 4 >= kCrossingFrame * 3) {
                         if (leadFrom_ < 0) leadFrom_ = frameFrom_;
                         if (crossing - leadFrom_ >= kLeadSeconds * kRate) return true;
                     } else {
@@ -64,7 +62,6 @@ public:
             }
             crossing_ = crossing;
         }
-        if (x != 0) last_ = x;
         return false;
     }
     // How many more bits than the tape holds the decoder may have cut out of the dropouts so
@@ -83,7 +80,6 @@ private:
     static constexpr std::int64_t kQuietSamples = kRate * 3;
     static constexpr std::int64_t kReference = kRate / 10;
     static constexpr std::int64_t kDropoutSamples = kRate / 200;  // 5 ms
-    static constexpr int kFrame = 32;
     static constexpr double kNearLead = 0.07;
     static constexpr double kLeadSeconds = 0.4;
 
@@ -93,10 +89,9 @@ private:
     std::int64_t quiet_ = 0;
     std::int64_t silent_ = 0;   // the quiet samples in a row, up to the newest
     std::int64_t dropped_ = 0;  // the samples of the dropouts that are over
-    float envelope_ = 0, last_ = 0;
-    bool armed_ = false;
+    UpwardCrossings crossings_;
     double crossing_ = -1, frameFrom_ = 0, leadFrom_ = -1;
-    int periods_ = 0, near_ = 0;
+    std::size_t periods_ = 0, near_ = 0;
 };
 // Reads the block from `start` until its bits are all in, the signal falls quiet or ends.
 BlockBits readBlock(SampleWindow& window, const BlockStart& start, const Pass& pass,
