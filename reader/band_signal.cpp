@@ -78,7 +78,7 @@ Resampler::Resampler(int inRate) : inRate_(inRate) {
     }
 }
 
-void Resampler::process(std::span<const float> in, std::vector<float>& out) {
+void Resampler::take(std::span<const float> in) {
     // Keep what the next samples still need, then take the new input on.
     const auto w = static_cast<std::int64_t>(halfWidth_);
     const std::int64_t keep = std::max<std::int64_t>(0, whole_ - w + 1 - inBase_);
@@ -87,21 +87,24 @@ void Resampler::process(std::span<const float> in, std::vector<float>& out) {
     in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
     inBase_ += static_cast<std::int64_t>(drop);
     in_.insert(in_.end(), in.begin(), in.end());
-    produce(out, false);
 }
 
-void Resampler::finish(std::vector<float>& out) {
-    produce(out, true);
-}
-
-void Resampler::produce(std::vector<float>& out, bool ended) {
+template <typename Then>
+void Resampler::produce(std::vector<float>& out, bool ended, Then then) {
     const auto w = static_cast<std::int64_t>(halfWidth_);
     const auto taps = static_cast<std::size_t>(2 * w);
     const std::int64_t inEnd = inBase_ + static_cast<std::int64_t>(in_.size());
+    // Room for every sample the input can give, written by index (a push a sample costs a few
+    // per cent of the reader's time), cut to those given at the end.
+    std::size_t n = out.size();
+    out.resize(n +
+               (in_.size() + taps) * static_cast<std::size_t>(kRate) /
+                   static_cast<std::size_t>(inRate_) +
+               2);
     for (;;) {
         const std::int64_t last = whole_ + w;  // the last input sample this output needs
         if (last - inBase_ >= static_cast<std::int64_t>(in_.size())) {
-            if (!ended || whole_ >= inEnd) return;
+            if (!ended || whole_ >= inEnd) break;
             in_.resize(static_cast<std::size_t>(last - inBase_ + 1), 0.0f);
         }
         float acc = 0;
@@ -123,7 +126,7 @@ void Resampler::produce(std::vector<float>& out, bool ended) {
                 acc += kernel(static_cast<double>(k - whole_) - frac) *
                        in_[static_cast<std::size_t>(k - inBase_)];
         }
-        out.push_back(acc);
+        out[n++] = then(acc);
         // The next output sample's place among the input samples, kept exactly as a whole
         // sample and a number of places between two (no division a sample).
         whole_ += wholeStep_;
@@ -133,6 +136,26 @@ void Resampler::produce(std::vector<float>& out, bool ended) {
             ++whole_;
         }
     }
+    out.resize(n);
+}
+
+template <typename Then>
+void Resampler::process(std::span<const float> in, std::vector<float>& out, Then then) {
+    take(in);
+    produce(out, false, then);
+}
+
+template <typename Then>
+void Resampler::finish(std::vector<float>& out, Then then) {
+    produce(out, true, then);
+}
+
+void Resampler::process(std::span<const float> in, std::vector<float>& out) {
+    process(in, out, [](float x) { return x; });
+}
+
+void Resampler::finish(std::vector<float>& out) {
+    finish(out, [](float x) { return x; });
 }
 
 BandPass::BandPass(Band band) {
@@ -146,11 +169,7 @@ BandPass::BandPass(Band band) {
 }
 
 void BandPass::process(std::span<const float> in, std::span<float> out) {
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        float x = in[i];
-        for (Biquad& f : filters_) x = f.step(x);
-        out[i] = x;
-    }
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = step(in[i]);
 }
 
 BandSignal::BandSignal(ByteSource& source, const WavFormat& format, Mix mix, Band band,
@@ -166,16 +185,15 @@ std::size_t BandSignal::read(std::span<float> out) {
     while (ready_.size() - readyFrom_ < out.size() && !ended_) {
         ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(readyFrom_));
         readyFrom_ = 0;
-        const std::size_t had = ready_.size();
         in_.resize(kChunk);
         const std::size_t got = frames_.read(in_);
+        const auto band = [this](float x) { return band_.step(x); };
         if (got == 0) {
             ended_ = true;
-            resampler_.finish(ready_);
+            resampler_.finish(ready_, band);
         } else {
-            resampler_.process(std::span(in_).first(got), ready_);
+            resampler_.process(std::span(in_).first(got), ready_, band);
         }
-        band_.process(std::span(ready_).subspan(had), std::span(ready_).subspan(had));
     }
     const std::size_t n = std::min(out.size(), ready_.size() - readyFrom_);
     std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(readyFrom_), n, out.begin());

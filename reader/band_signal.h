@@ -25,15 +25,23 @@ enum class Band {
 class Resampler {
 public:
     explicit Resampler(int inRate);
-    // Appends every output sample the input given so far covers.
+    // Appends every output sample the input given so far covers, each through `then` where
+    // given (a filter after it, in the same loop: a filter's chain of multiplications waits on
+    // each sample, and the resampler's work fills those waits).
     void process(std::span<const float> in, std::vector<float>& out);
+    template <typename Then>
+    void process(std::span<const float> in, std::vector<float>& out, Then then);
     // The input's end: the output samples it still covers, made with silence after it.
     void finish(std::vector<float>& out);
+    template <typename Then>
+    void finish(std::vector<float>& out, Then then);
 
 private:
     float kernel(double distance) const;
+    void take(std::span<const float> in);
     // Output samples while the input holds what they need (or, at the end, while it covers them).
-    void produce(std::vector<float>& out, bool ended);
+    template <typename Then>
+    void produce(std::vector<float>& out, bool ended, Then then);
 
     int inRate_;
     int halfWidth_;             // input samples either side of an output sample
@@ -53,6 +61,10 @@ public:
     explicit BandPass(Band band);
     // In place, or from `in` to `out` of the same length.
     void process(std::span<const float> in, std::span<float> out);
+    float step(float x) {
+        for (Biquad& f : filters_) x = f.step(x);
+        return x;
+    }
 
 private:
     struct Biquad {

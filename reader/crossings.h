@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace vorlind::reader {
 
@@ -13,18 +12,20 @@ namespace vorlind::reader {
 // the next one by.
 class UpwardCrossings {
 public:
-    // Takes the sample `x` at `i`; where a crossing ends there, its place between the samples.
-    std::optional<double> step(std::int64_t i, float x) {
+    // Takes the sample `x` at `i`; true where a crossing ends there (at(): its place between the
+    // samples).
+    bool step(std::int64_t i, float x) {
         envelope_ += kFollow * (std::abs(x) - envelope_);
         if (x < -kHysteresis * envelope_) armed_ = true;
-        std::optional<double> crossing;
-        if (armed_ && last_ < 0 && x >= 0) {
+        const bool crossed = armed_ && last_ < 0 && x >= 0;
+        if (crossed) {
             armed_ = false;
-            crossing = static_cast<double>(i - 1) + static_cast<double>(last_ / (last_ - x));
+            at_ = static_cast<double>(i - 1) + static_cast<double>(last_ / (last_ - x));
         }
         if (x != 0) last_ = x;
-        return crossing;
+        return crossed;
     }
+    double at() const { return at_; }
     void reset() { *this = UpwardCrossings(); }
 
 private:
@@ -33,6 +34,7 @@ private:
     float envelope_ = 0;
     float last_ = 0;
     bool armed_ = false;
+    double at_ = 0;
 };
 
 // The periods between crossings judged together, as a frame: enough to take a median that one

@@ -46,10 +46,11 @@ std::optional<LeadTone> LeadFinder::next(std::int64_t from) {
 std::optional<LeadTone> LeadFinder::next() {
     while (window_.reach(at_)) {
         if (at_ % kRate == 0 && heard_) heard_();
-        if (const auto crossing = crossings_.step(at_, *window_.at(at_))) {
-            if (lastCrossing_ >= 0) periods_.push_back(*crossing - lastCrossing_);
-            lastCrossing_ = *crossing;
-            frameEnd_ = *crossing;
+        if (crossings_.step(at_, *window_.at(at_))) {
+            const double crossing = crossings_.at();
+            if (lastCrossing_ >= 0) periods_.push_back(crossing - lastCrossing_);
+            lastCrossing_ = crossing;
+            frameEnd_ = crossing;
             if (periods_.size() == kCrossingFrame) {
                 auto found = frame();
                 periods_.clear();

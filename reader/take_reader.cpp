@@ -43,8 +43,8 @@ public:
             silent_ = 0;
             quiet_ = std::max<std::int64_t>(0, quiet_ - 4);
         }
-        if (const auto found = crossings_.step(i, x)) {
-            const double crossing = *found;
+        if (crossings_.step(i, x)) {
+            const double crossing = crossings_.at();
             if (crossing_ >= 0) {
                 if (std::abs((crossing - crossing_) / lead_ - 1) <= kNearLead) ++near_;
                 if (++periods_ == kCrossingFrame) {
