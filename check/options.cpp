@@ -26,13 +26,13 @@ enum Option : unsigned {
     kLoud = 1u << 11,
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     Option option;
     bool outdir;  // an OUTDIR follows it
 };
 
-constexpr std::array<OptionSpec, 12> kOptions{{
+constexpr std::array<KnownOption, 12> kOptions{{
     {"--recursive", kRecursive, false},
     {"--json", kJson, false},
     {"--repair", kRepair, false},
@@ -87,15 +87,15 @@ Invocation parseArguments(const std::vector<std::string>& args) {
         }
         if (a == "--help" || a == "-h") return ShowHelp{};
         if (a == "--version") return ShowVersion{};
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions)
-            if (s.name == a) spec = &s;
-        if (!spec) return UsageError{"unknown option '" + terminalSafe(a) + "'"};
-        given |= spec->option;
-        if (spec->outdir) {
+        const KnownOption* known = nullptr;
+        for (const KnownOption& s : kOptions)
+            if (s.name == a) known = &s;
+        if (!known) return UsageError{"unknown option '" + terminalSafe(a) + "'"};
+        given |= known->option;
+        if (known->outdir) {
             if (i + 1 == args.size() || args[i + 1].empty())
-                return UsageError{std::string(spec->name) + " needs an OUTDIR"};
-            (spec->option == kWav ? wavFolder : casFolder) = args[++i];
+                return UsageError{std::string(known->name) + " needs an OUTDIR"};
+            (known->option == kWav ? wavFolder : casFolder) = args[++i];
         }
     }
     for (const OptionRule& r : kRules) {

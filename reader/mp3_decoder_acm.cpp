@@ -81,7 +81,7 @@ public:
         if (!facts) return std::string(kDamaged) + " (no MPEG audio frames)";
         rate_ = facts->rate;
         channels_ = facts->channels;
-        stream_at_ = at + static_cast<std::int64_t>(first);
+        frames_.emplace(source_, at + static_cast<std::int64_t>(first));
 
         MPEGLAYER3WAVEFORMAT mp3{};
         mp3.wfx.wFormatTag = WAVE_FORMAT_MPEGLAYER3;
@@ -131,8 +131,7 @@ public:
         while (out.empty()) {
             if (done_) return false;
             // The bytes the decoder left, then as many more as fit.
-            const std::size_t read = source_.readAt(stream_at_, std::span(in_).subspan(held_));
-            stream_at_ += static_cast<std::int64_t>(read);
+            const std::size_t read = frames_->read(std::span(in_).subspan(held_));
             held_ += read;
             const bool last = read == 0;
             header_.cbSrcLength = static_cast<DWORD>(held_);
@@ -159,15 +158,11 @@ public:
         return true;
     }
 
-    double progress() const override {
-        const std::int64_t size = source_.size();
-        return size > 0 ? std::min(1.0, static_cast<double>(stream_at_) / static_cast<double>(size))
-                        : 1.0;
-    }
+    double progress() const override { return frames_ ? frames_->progress() : 0.0; }
 
 private:
     ByteSource& source_;
-    std::int64_t stream_at_ = 0;
+    std::optional<SourceStream> frames_;  // from the first frame, once found
     HACMSTREAM stream_ = nullptr;
     ACMSTREAMHEADER header_{};
     bool prepared_ = false;
